@@ -1,0 +1,47 @@
+#include "app/Settings.h"
+
+#include "common/AtomicFile.h"
+#include "common/XmlText.h"
+
+namespace cardenor {
+
+namespace {
+std::filesystem::path settingsFile(const AppState& state) { return state.App_Dir / "Cardenor.xml"; }
+}  // namespace
+
+void readSettings(AppState& state) {
+    state.Project_Name.clear();
+    state.Project_Dir.clear();
+    state.Last_IP_Address = "192.168.2.205";
+    state.Language = "English";
+    state.Enable_Internet = false;
+    state.Enable_Update = false;
+
+    pugi::xml_document doc;
+    if (!loadXmlFile(settingsFile(state), doc)) return;
+    const auto root = firstElement(doc);
+    if (!root) return;
+    if (auto v = childText(root, "lastproj/projectname")) state.Project_Name = *v;
+    if (auto v = childText(root, "lastipadd/ipaddress")) state.Last_IP_Address = *v;
+    if (auto v = childText(root, "lastlang/language")) state.Language = *v;
+    state.Enable_Internet = childText(root, "lastinternet/enable_internet").value_or("") == "1";
+    state.Enable_Update = childText(root, "lastinternet/enable_update").value_or("") == "1";
+}
+
+std::string settingsDocument(const AppState& state) {
+    pugi::xml_document doc;
+    auto root = doc.append_child("Conf_Settings");
+    root.append_child("lastproj").append_child("projectname").text().set(state.Project_Name.c_str());
+    root.append_child("lastipadd").append_child("ipaddress").text().set(state.Last_IP_Address.c_str());
+    root.append_child("lastlang").append_child("language").text().set(state.Language.c_str());
+    auto internet = root.append_child("lastinternet");
+    internet.append_child("enable_internet").text().set(state.Enable_Internet ? "1" : "0");
+    internet.append_child("enable_update").text().set(state.Enable_Update ? "1" : "0");
+    return xmlToString(doc);
+}
+
+std::string Save_Setting(const AppState& state) {
+    return saveFileAtomically(settingsFile(state), settingsDocument(state));
+}
+
+}  // namespace cardenor

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "app/AppState.h"
+
+namespace cardenor {
+
+// Cardenor.xml beside the executable: last configuration, last device address, language and
+// the internet options. A missing, unreadable or incomplete file gives defaults per value.
+void readSettings(AppState& state);
+
+// The settings document, written without declaration and indentation.
+std::string settingsDocument(const AppState& state);
+
+// Saves Cardenor.xml atomically; returns an empty text on success, else why it failed.
+std::string Save_Setting(const AppState& state);
+
+}  // namespace cardenor

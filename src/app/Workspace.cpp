@@ -1,0 +1,117 @@
+#include "app/Workspace.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "app/Settings.h"
+#include "common/NumberText.h"
+#include "common/XmlText.h"
+#include "i18n/LanguageFile.h"
+
+namespace fs = std::filesystem;
+
+namespace cardenor {
+
+namespace {
+void createOneLevel(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directory(dir, ec);  // failures are ignored: the folder may be read-only media
+}
+
+std::string lowerCase(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+}  // namespace
+
+void initWorkspace(AppState& state, const fs::path& appDir) {
+    state.App_Dir = appDir;
+    state.Master_Dir = appDir / "MASTER";
+    state.Projects_Dir = appDir / "PROJECTS";
+    state.Language_Dir = appDir / "LANGUAGE";
+    createOneLevel(state.Master_Dir);
+    createOneLevel(state.Projects_Dir);
+    createOneLevel(state.Language_Dir);
+}
+
+void startUp(AppState& state, const fs::path& appDir) {
+    initWorkspace(state, appDir);
+    readSettings(state);
+    LoadLanguage(state.Messages, state.Language_Dir, state.Language);
+    restoreActiveConfiguration(state);
+    Set_Files(state);
+}
+
+bool restoreActiveConfiguration(AppState& state) {
+    state.Project_Dir.clear();
+    if (state.Project_Name.empty() || !isPlainFolderName(state.Project_Name)) return false;
+    const auto dir = state.Projects_Dir / state.Project_Name;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return false;
+    state.Project_Dir = dir;
+    return true;
+}
+
+void Set_Files(AppState& state) {
+    state.File_ParGen = state.Project_Dir / "ParGen.xml";
+    state.File_MBus = state.Project_Dir / "M_Bus.xml";
+}
+
+bool isPlainFolderName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    if (name.find_first_of("/\\") != std::string::npos) return false;
+    if (name.find('\0') != std::string::npos) return false;
+    return true;
+}
+
+int createProject(AppState& state, const std::string& name) {
+    if (name.empty()) return 32;
+    if (!isPlainFolderName(name)) return 30;
+    const auto dir = state.Projects_Dir / name;
+    std::error_code ec;
+    if (fs::exists(dir, ec)) return 31;
+    if (!fs::create_directory(dir, ec) || ec) return 30;
+    fs::create_directories(dir / "bin", ec);  // not reported, as the folder is recreated on demand
+    state.Project_Name = name;
+    state.Project_Dir = dir;
+    Set_Files(state);
+    return 0;
+}
+
+std::vector<std::string> listConfigurations(const AppState& state) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(state.Projects_Dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_directory(typeError)) names.push_back(it->path().filename().string());
+    }
+    return names;
+}
+
+int preselectConfiguration(const std::vector<std::string>& names, const AppState& state) {
+    if (names.empty()) return -1;
+    const auto active = lowerCase(state.Project_Dir.empty() ? std::string() : state.Project_Dir.filename().string());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (!active.empty() && lowerCase(names[i]) == active) return static_cast<int>(i);
+    return 0;
+}
+
+void openConfiguration(AppState& state, const std::string& name) {
+    state.Project_Name = name;
+    if (!name.empty() && isPlainFolderName(name)) state.Project_Dir = state.Projects_Dir / name;
+    else state.Project_Dir.clear();
+    Set_Files(state);
+}
+
+int readDeviceVariant(const AppState& state) {
+    if (state.model().variants.empty()) return 0;
+    pugi::xml_document doc;
+    if (!loadXmlFile(state.File_ParGen, doc)) return 0;
+    const auto text = childText(firstElement(doc), "Sel_Dev");
+    if (!text) return 0;
+    // Read as a plain decimal integer.
+    if (text->empty() || text->find_first_of("$xX") != std::string::npos) return 0;
+    return parseInt32(*text).value_or(0);
+}
+
+}  // namespace cardenor

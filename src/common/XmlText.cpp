@@ -1,0 +1,43 @@
+#include "common/XmlText.h"
+
+#include <sstream>
+
+#include "common/AtomicFile.h"
+
+namespace cardenor {
+
+std::string xmlToString(const pugi::xml_document& doc) {
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return out.str();
+}
+
+std::string saveXmlAtomically(const std::filesystem::path& target, const pugi::xml_document& doc) {
+    return saveFileAtomically(target, xmlToString(doc));
+}
+
+bool loadXmlFile(const std::filesystem::path& file, pugi::xml_document& doc) {
+    doc.reset();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    const auto result = doc.load_file(file.c_str(), pugi::parse_default | pugi::parse_comments);
+    if (!result) {
+        doc.reset();
+        return false;
+    }
+    return true;
+}
+
+pugi::xml_node firstElement(const pugi::xml_document& doc) {
+    for (auto node = doc.first_child(); node; node = node.next_sibling())
+        if (node.type() == pugi::node_element) return node;
+    return {};
+}
+
+std::optional<std::string> childText(pugi::xml_node node, const char* path) {
+    const auto found = node.first_element_by_path(path);
+    if (!found) return std::nullopt;
+    return std::string(found.text().get());
+}
+
+}  // namespace cardenor

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "CliArgs.h"
+
+namespace cardenor::cli {
+
+// Each command returns the process exit code: 0 on success, non-zero with a message on stderr.
+int cmdDecode(CliArgs& args);
+int cmdBuildImages(CliArgs& args);
+
+}  // namespace cardenor::cli
