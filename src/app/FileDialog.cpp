@@ -1,0 +1,22 @@
+#include "app/FileDialog.h"
+
+#include <QFileDialog>
+
+namespace cardenor::ui {
+
+namespace {
+FileDialog::Interceptor& interceptor() {
+    static FileDialog::Interceptor instance;
+    return instance;
+}
+}  // namespace
+
+void FileDialog::setInterceptor(Interceptor i) { interceptor() = std::move(i); }
+
+QString FileDialog::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter) {
+    if (interceptor()) return interceptor()(caption, dir, filter);
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+}  // namespace cardenor::ui

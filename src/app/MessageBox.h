@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace cardenor::ui {
+
+enum class MsgKind { Error, Warning, Confirmation, Information };
+enum class MsgAnswer { Ok, Yes, No };
+
+// The one place where windows show a message box. Error and Information boxes have an OK
+// button; Warning and Confirmation boxes ask Yes or No. Tests install an interceptor that
+// sees every box instead of the user and answers it.
+class MessageBox {
+public:
+    struct Shown {
+        MsgKind kind;
+        QString text;
+    };
+    using Interceptor = std::function<MsgAnswer(const Shown&)>;
+
+    static MsgAnswer show(QWidget* parent, MsgKind kind, const QString& text);
+    static void error(QWidget* parent, const QString& text) { show(parent, MsgKind::Error, text); }
+    // A Yes/No question with the warning icon; true when the user answers Yes.
+    static bool askWarning(QWidget* parent, const QString& text) {
+        return show(parent, MsgKind::Warning, text) == MsgAnswer::Yes;
+    }
+    static bool askConfirmation(QWidget* parent, const QString& text) {
+        return show(parent, MsgKind::Confirmation, text) == MsgAnswer::Yes;
+    }
+
+    static void setInterceptor(Interceptor interceptor);
+
+private:
+    static Interceptor& interceptor();
+};
+
+}  // namespace cardenor::ui
