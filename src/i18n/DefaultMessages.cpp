@@ -462,6 +462,15 @@ constexpr DefaultText kDefaults[] = {
     {604, "Error!! The Key must contain 16 bytes (32 characters in HEX)"},
     {700, "Modbus Start Address"},
     {701, "Modbus Start Address"},
+    {702, "Enable Node State"},
+    {703, "Enable Identification Number"},
+    {704, "M-Bus ID"},
+    {705, "Modbus Start Address"},
+    {706, "OK"},
+    {707, "Cancel"},
+    {708, "Error row "},
+    {709, "!! Modbus Start Address cannot be empty"},
+    {710, "!! Modbus Start Address must be between 1 and 59999"},
 };
 }  // namespace
 

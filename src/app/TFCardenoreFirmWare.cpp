@@ -1,0 +1,215 @@
+#include "app/TFCardenoreFirmWare.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QUrl>
+
+#include "app/MessageBox.h"
+#include "app/Settings.h"
+#include "app/TFNew_Project.h"
+#include "app/TFOpenConf.h"
+#include "app/UiText.h"
+#include "app/Workspace.h"
+
+namespace cardenor::ui {
+
+namespace {
+constexpr int kClientWidth = 694;
+constexpr int kStepLeft = 16;
+constexpr int kButtonLeft = 130;
+constexpr int kFirstStepTop = 150;
+constexpr int kStepPitch = 50;
+constexpr int kButtonWidth = 200;
+constexpr int kButtonHeight = 36;
+// The maker's site; only the path and the query key are fixed by the converter's documentation.
+constexpr const char* kMakerHost = "https://www.tarvix.com";
+}  // namespace
+
+QString TFCardenoreFirmWare::webLinkUrl(int deviceType) {
+    const auto& model = deviceModel(deviceType);
+    if (!model.webLink) return {};
+    return QString("%1/HOME/default.asp?frompg=%2").arg(kMakerHost, qs(model.SW_Code));
+}
+
+TFCardenoreFirmWare::TFCardenoreFirmWare(int deviceType, const std::filesystem::path& appDir, QWidget* parent)
+    : QMainWindow(parent), m_state(deviceType) {
+    setObjectName("TFCardenoreFirmWare");
+    buildControls();
+    startUp(m_state, appDir);
+    setWindowTitle(qs(m_state.Title_Text));
+    showActiveConfiguration();
+
+    m_newProject = new TFNew_Project(m_state, this);
+    m_openConf = new TFOpenConf(m_state, this);
+    Set_Lang();
+}
+
+TFCardenoreFirmWare::~TFCardenoreFirmWare() = default;
+
+void TFCardenoreFirmWare::buildControls() {
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    const auto& model = m_state.model();
+
+    auto* code = new QLabel(qs(model.SW_Code), client);
+    code->setObjectName("L_SW_Code");
+    QFont big = code->font();
+    big.setPointSize(22);
+    big.setBold(true);
+    code->setFont(big);
+    code->setGeometry(kStepLeft, 8, 360, 40);
+    auto* desc = new QLabel(qs(model.SW_Desc), client);
+    desc->setObjectName("L_SW_Desc");
+    desc->setGeometry(kStepLeft, 48, 440, 20);
+
+    auto makeButton = [&](const char* name, const QString& caption, QRect geometry) {
+        auto* b = new QPushButton(caption, client);
+        b->setObjectName(name);
+        b->setGeometry(geometry);
+        connect(b, &QPushButton::clicked, this, [this, b] { buttonClicked(b); });
+        m_buttons[name] = b;
+        return b;
+    };
+    const int iconTop = 8;
+    makeButton("Btn_Info", {}, {kClientWidth - 138, iconTop, 40, 40})
+        ->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    makeButton("Btn_Opz", {}, {kClientWidth - 94, iconTop, 40, 40})
+        ->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    makeButton("Btn_Close", {}, {kClientWidth - 50, iconTop, 40, 40})
+        ->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    auto* scan = makeButton("Btn_ScanDecode", "Scan && Decode", {kClientWidth - 138, 56, 128, 32});
+    scan->setVisible(model.scanDecodeButton);
+
+    m_begin = new QLabel(client);
+    m_begin->setObjectName("L_Begin");
+    m_begin->setGeometry(kStepLeft, 92, 100, 40);
+    auto* box = new QFrame(client);
+    box->setObjectName("GB_Conf");
+    box->setFrameShape(QFrame::StyledPanel);
+    box->setGeometry(kButtonLeft, 88, 420, 48);
+    m_confLine1 = new QLabel(box);
+    m_confLine1->setObjectName("L_Conf_Line1");
+    m_confLine1->setGeometry(8, 4, 404, 20);
+    m_confLine2 = new QLabel(box);
+    m_confLine2->setObjectName("L_Conf_Line2");
+    m_confLine2->setGeometry(8, 24, 404, 20);
+    QFont bold = m_confLine2->font();
+    bold.setBold(true);
+    m_confLine2->setFont(bold);
+
+    for (int i = 0; i < 8; ++i) {
+        auto* label = new QLabel(client);
+        label->setObjectName(QString("L_Step%1").arg(i + 1));
+        label->setGeometry(kStepLeft, kFirstStepTop + i * kStepPitch + 8, 100, 20);
+        label->setVisible(i < 4);  // steps 5 to 8 are not used by this family
+        m_stepLabels[static_cast<std::size_t>(i)] = label;
+    }
+    auto stepRect = [](int step, int column) {
+        return QRect(kButtonLeft + column * (kButtonWidth + 10), kFirstStepTop + (step - 1) * kStepPitch, kButtonWidth,
+                     kButtonHeight);
+    };
+    makeButton("Btn_New", {}, stepRect(1, 0));
+    makeButton("Btn_Open", {}, stepRect(1, 1));
+    makeButton("Btn_Prm_Gen", {}, stepRect(2, 0));
+    makeButton("Btn_MBus", {}, stepRect(3, 0));
+    auto* update = makeButton("Btn_CreateBin", {}, stepRect(4, 0));
+
+    m_webLink = new QLabel(client);
+    m_webLink->setObjectName("LL_Web");
+    const QString url = webLinkUrl(m_state.DeviceType);
+    m_webLink->setText(QString("<a href=\"%1\">%2</a>").arg(url, QString(kMakerHost).section("//", 1)));
+    m_webLink->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    m_webLink->setOpenExternalLinks(false);
+    connect(m_webLink, &QLabel::linkActivated, this, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+    m_webLink->setGeometry(stepRect(4, 1).adjusted(20, 8, 100, 0));
+    m_webLink->setVisible(model.webLink);
+
+    auto* line = new QFrame(client);
+    line->setObjectName("Separator");
+    line->setFrameShape(QFrame::HLine);
+    line->setGeometry(0, update->y() + 51, kClientWidth, 1);
+
+    setFixedSize(kClientWidth, update->y() + 152);
+    if (const auto* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TFCardenoreFirmWare::Set_Lang() {
+    m_begin->setText(msg(m_state, 0));
+    for (int i = 0; i < 8; ++i) m_stepLabels[static_cast<std::size_t>(i)]->setText(msg(m_state, i + 1));
+    m_buttons["Btn_Info"]->setToolTip(msg(m_state, 12));
+    m_buttons["Btn_Opz"]->setToolTip(msg(m_state, 13));
+    m_buttons["Btn_Close"]->setToolTip(msg(m_state, 14));
+    m_buttons["Btn_New"]->setText(msg(m_state, 15));
+    m_buttons["Btn_Open"]->setText(msg(m_state, 16));
+    m_buttons["Btn_CreateBin"]->setText(msg(m_state, 17));
+    m_buttons["Btn_Prm_Gen"]->setText(msg(m_state, 20));
+    m_buttons["Btn_MBus"]->setText(msg(m_state, 21));
+    showActiveConfiguration();
+}
+
+void TFCardenoreFirmWare::Change_Language() {
+    Set_Lang();
+    m_newProject->Set_Lang();
+    m_openConf->Set_Lang();
+}
+
+void TFCardenoreFirmWare::showActiveConfiguration() {
+    if (m_state.hasActiveProject()) {
+        m_confLine1->setText(msg(m_state, 11));
+        m_confLine2->setText(qs(m_state.Project_Name));
+    } else {
+        m_confLine1->setText(msg(m_state, 9));
+        m_confLine2->setText(msg(m_state, 10));
+    }
+}
+
+void TFCardenoreFirmWare::Create_New_Project() {
+    if (m_newProject->exec() == QDialog::Accepted) showActiveConfiguration();
+}
+
+void TFCardenoreFirmWare::Open_Project() {
+    if (m_openConf->exec() != QDialog::Accepted) return;
+    openConfiguration(m_state, utf8(m_openConf->Name_Conf));
+    showActiveConfiguration();
+}
+
+void TFCardenoreFirmWare::buttonClicked(QPushButton* button) {
+    const QString name = button->objectName();
+    if (name == "Btn_New") return Create_New_Project();
+    if (name == "Btn_Open") return Open_Project();
+    if (name == "Btn_Close") {
+        close();
+        return;
+    }
+    if (name == "Btn_Info" || name == "Btn_Opz") return;  // the about box and the options come with their windows
+
+    if (!m_state.hasActiveProject()) {
+        MessageBox::error(this, msg(m_state, 18));
+        return;
+    }
+    if (name == "Btn_CreateBin") return Update_Device();
+    if (name == "Btn_ScanDecode") {
+        std::error_code ec;
+        if (std::filesystem::exists(m_state.File_MBus, ec) && !MessageBox::askWarning(this, msg(m_state, 353)))
+            return;
+        return;  // the Scan & Decode window comes with its own work
+    }
+}
+
+void TFCardenoreFirmWare::Update_Device() { m_state.Dev_Variant = readDeviceVariant(m_state); }
+
+void TFCardenoreFirmWare::closeEvent(QCloseEvent* event) {
+    // The settings are simply not kept when the file cannot be written; closing goes on.
+    Save_Setting(m_state);
+    event->accept();
+}
+
+}  // namespace cardenor::ui

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+#include <QMainWindow>
+#include <array>
+#include <map>
+
+#include "app/AppState.h"
+
+class QLabel;
+class QPushButton;
+
+namespace cardenor::ui {
+
+class TFNew_Project;
+class TFOpenConf;
+
+// The main window: the model's code and description, the active configuration, and the
+// numbered steps that lead from a configuration to an updated converter.
+class TFCardenoreFirmWare : public QMainWindow {
+    Q_OBJECT
+public:
+    // appDir is the workspace root (normally the executable's folder).
+    TFCardenoreFirmWare(int deviceType, const std::filesystem::path& appDir, QWidget* parent = nullptr);
+    ~TFCardenoreFirmWare() override;
+
+    AppState& state() { return m_state; }
+
+    void Set_Lang();
+    void Change_Language();
+    void Create_New_Project();
+    void Open_Project();
+    void Update_Device();
+
+    // The web address the link label opens; empty for the models without a link.
+    static QString webLinkUrl(int deviceType);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buttonClicked(QPushButton* button);
+    void showActiveConfiguration();
+
+    AppState m_state;
+    std::map<QString, QPushButton*> m_buttons;
+    std::array<QLabel*, 8> m_stepLabels{};
+    QLabel* m_begin = nullptr;
+    QLabel* m_confLine1 = nullptr;
+    QLabel* m_confLine2 = nullptr;
+    QLabel* m_webLink = nullptr;
+    TFNew_Project* m_newProject = nullptr;
+    TFOpenConf* m_openConf = nullptr;
+};
+
+}  // namespace cardenor::ui
