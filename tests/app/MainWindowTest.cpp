@@ -1,0 +1,258 @@
+// The main window and the configuration dialogs, driven as a user would.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "app/Settings.h"
+#include "i18n/LanguageFile.h"
+#include "app/TFCardenoreFirmWare.h"
+#include "app/TFNew_Project.h"
+#include "app/TFOpenConf.h"
+#include "app/UiText.h"
+#include "support/MessageBoxRecorder.h"
+
+namespace fs = std::filesystem;
+using cardenor::ui::TFCardenoreFirmWare;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Runs `act` on the modal dialog that the next click opens.
+template <typename Dialog>
+void whenModalOpens(std::function<void(Dialog*)> act) {
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        QVERIFY2(dialog, "expected dialog did not open");
+        act(dialog);
+    });
+}
+
+QString boxLine(TFCardenoreFirmWare& w, int line) {
+    return w.findChild<QLabel*>(QString("L_Conf_Line%1").arg(line))->text();
+}
+
+void click(QWidget& w, const char* name) {
+    auto* button = w.findChild<QPushButton*>(name);
+    QVERIFY2(button, name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    fs::path root() const { return cardenor::ui::toPath(m_dir.path()); }
+
+private slots:
+    void init() {
+        QVERIFY(m_dir.isValid());
+        for (const auto& entry : fs::directory_iterator(root())) fs::remove_all(entry.path());
+    }
+
+    void firstStartWritesDefaultsOnClose() {
+        {
+            TFCardenoreFirmWare w(7, root());
+            QCOMPARE(w.windowTitle(), QString("Tarvix - Configurator SW83270 - wM-Bus / M-Bus / Modbus TCP Slave "));
+            QCOMPARE(boxLine(w, 1), QString("None Configuration Opened "));
+            QCOMPARE(boxLine(w, 2), QString("Use Step1 to open or create new configuration"));
+            QCOMPARE(w.findChild<QPushButton*>("Btn_New")->text(), QString("New Configuration"));
+            QCOMPARE(w.findChild<QLabel*>("L_Begin")->text(), QString("Begin"));
+            for (const char* sub : {"MASTER", "PROJECTS", "LANGUAGE"}) QVERIFY(fs::is_directory(root() / sub));
+            QVERIFY(!fs::exists(root() / "Cardenor.xml"));
+            w.show();
+            click(w, "Btn_Close");
+        }
+        QCOMPARE(readFile(root() / "Cardenor.xml"),
+                 std::string("<Conf_Settings><lastproj><projectname></projectname></lastproj><lastipadd><ipaddress>"
+                             "192.168.2.205</ipaddress></lastipadd><lastlang><language>English</language></lastlang>"
+                             "<lastinternet><enable_internet>0</enable_internet><enable_update>0</enable_update>"
+                             "</lastinternet></Conf_Settings>"));
+    }
+
+    void stepsWithoutConfigurationShowMessage18() {
+        cardenor::test::MessageBoxRecorder boxes;
+        TFCardenoreFirmWare w(7, root());
+        w.show();
+        for (const char* name : {"Btn_Prm_Gen", "Btn_MBus", "Btn_CreateBin", "Btn_ScanDecode"}) {
+            boxes.clear();
+            click(w, name);
+            QCOMPARE(boxes.texts(), QStringList{"Error! Project not Valid"});
+            QCOMPARE(boxes.boxes.front().kind, cardenor::ui::MsgKind::Error);
+            QVERIFY(!QApplication::activeModalWidget());
+        }
+    }
+
+    void visibilityPerType_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("scan");
+        QTest::addColumn<bool>("link");
+        QTest::newRow("1") << 1 << true << true;
+        QTest::newRow("1001") << 1001 << false << false;
+        QTest::newRow("2") << 2 << true << true;
+        QTest::newRow("3") << 3 << true << true;
+        QTest::newRow("4") << 4 << false << true;
+        QTest::newRow("5") << 5 << false << true;
+        QTest::newRow("6") << 6 << true << true;
+        QTest::newRow("7") << 7 << true << true;
+        QTest::newRow("1007") << 1007 << true << false;
+    }
+    void visibilityPerType() {
+        QFETCH(int, type);
+        QFETCH(bool, scan);
+        QFETCH(bool, link);
+        TFCardenoreFirmWare w(type, root());
+        w.show();
+        QCOMPARE(w.findChild<QPushButton*>("Btn_ScanDecode")->isVisible(), scan);
+        QCOMPARE(w.findChild<QLabel*>("LL_Web")->isVisible(), link);
+        QCOMPARE(TFCardenoreFirmWare::webLinkUrl(type).isEmpty(), !link);
+        for (int step = 1; step <= 8; ++step)
+            QCOMPARE(w.findChild<QLabel*>(QString("L_Step%1").arg(step))->isVisible(), step <= 4);
+        if (type == 7) QVERIFY(TFCardenoreFirmWare::webLinkUrl(7).endsWith("/HOME/default.asp?frompg=SW83270"));
+        QCOMPARE(w.findChild<QPushButton*>("Btn_ScanDecode")->text(), QString("Scan && Decode"));
+        QCOMPARE(w.width(), 694);
+    }
+
+    void createConfigurationTwice() {
+        cardenor::test::MessageBoxRecorder boxes;
+        TFCardenoreFirmWare w(7, root());
+        w.show();
+        whenModalOpens<cardenor::ui::TFNew_Project>([](auto* dialog) {
+            QTest::keyClicks(dialog->template findChild<QLineEdit*>("E_New_Proj"), "Plant1");
+            QTest::keyClick(dialog->template findChild<QLineEdit*>("E_New_Proj"), Qt::Key_Return);
+        });
+        click(w, "Btn_New");
+        QCOMPARE(boxLine(w, 1), QString("Opened Configuration of the Converter : "));
+        QCOMPARE(boxLine(w, 2), QString("Plant1"));
+        QVERIFY(fs::is_directory(root() / "PROJECTS" / "Plant1" / "bin"));
+
+        whenModalOpens<cardenor::ui::TFNew_Project>([&boxes](auto* dialog) {
+            auto* edit = dialog->template findChild<QLineEdit*>("E_New_Proj");
+            QVERIFY(edit->text().isEmpty());  // cleared on every opening
+            click(*dialog, "Btn_OK");
+            QCOMPARE(boxes.last(), QString("Error! Name Project is not valid"));
+            QTest::keyClicks(edit, "Plant1");
+            click(*dialog, "Btn_OK");
+            QCOMPARE(boxes.last(), QString("Error! Name project is not valid because directory already exists"));
+            QTest::keyClicks(edit, "/../../Escape");
+            click(*dialog, "Btn_OK");
+            QCOMPARE(boxes.last(), QString("Error! Name project is not valid"));
+            QVERIFY(dialog->isVisible());  // stays open after each error
+            click(*dialog, "Btn_Cancel");
+        });
+        click(w, "Btn_New");
+        QCOMPARE(boxLine(w, 2), QString("Plant1"));
+        QVERIFY(!fs::exists(root() / "Escape"));
+        w.close();
+        cardenor::AppState saved(7);
+        saved.App_Dir = root();
+        cardenor::readSettings(saved);
+        QCOMPARE(saved.Project_Name, std::string("Plant1"));
+    }
+
+    void openPreselectsIgnoringCase() {
+        fs::create_directories(root() / "PROJECTS" / "alpha");
+        fs::create_directories(root() / "PROJECTS" / "Beta");
+        cardenor::AppState remembered(7);
+        remembered.App_Dir = root();
+        remembered.Project_Name = "BETA";
+        QVERIFY(cardenor::Save_Setting(remembered).empty());
+
+        // Case-sensitive file system: "BETA" itself is not there, so nothing is active at start.
+        TFCardenoreFirmWare w(7, root());
+        w.show();
+        QCOMPARE(boxLine(w, 1), QString("None Configuration Opened "));
+        w.state().Project_Dir = root() / "PROJECTS" / "BETA";
+        whenModalOpens<cardenor::ui::TFOpenConf>([](auto* dialog) {
+            auto* list = dialog->template findChild<QListWidget*>("LB_Conf");
+            QCOMPARE(list->count(), 2);
+            QCOMPARE(list->currentItem()->text(), QString("Beta"));
+            click(*dialog, "Btn_OK");
+        });
+        click(w, "Btn_Open");
+        QCOMPARE(boxLine(w, 2), QString("Beta"));
+        QCOMPARE(w.state().File_ParGen, root() / "PROJECTS" / "Beta" / "ParGen.xml");
+    }
+
+    void openWithEmptyListLeavesNothingActive() {
+        fs::create_directories(root() / "PROJECTS" / "Gone");
+        cardenor::AppState remembered(7);
+        remembered.App_Dir = root();
+        remembered.Project_Name = "Gone";
+        QVERIFY(cardenor::Save_Setting(remembered).empty());
+        TFCardenoreFirmWare w(7, root());
+        w.show();
+        QCOMPARE(boxLine(w, 2), QString("Gone"));
+        fs::remove_all(root() / "PROJECTS" / "Gone");
+        whenModalOpens<cardenor::ui::TFOpenConf>([](auto* dialog) { click(*dialog, "Btn_OK"); });
+        click(w, "Btn_Open");
+        QCOMPARE(boxLine(w, 1), QString("None Configuration Opened "));
+        QCOMPARE(boxLine(w, 2), QString("Use Step1 to open or create new configuration"));
+        cardenor::test::MessageBoxRecorder boxes;
+        click(w, "Btn_Prm_Gen");
+        QCOMPARE(boxes.last(), QString("Error! Project not Valid"));
+    }
+
+    void scanDecodeAsksWhenNetworkExists() {
+        fs::create_directories(root() / "PROJECTS" / "P");
+        std::ofstream(root() / "PROJECTS" / "P" / "M_Bus.xml") << "<M-Bus_Network/>";
+        cardenor::AppState remembered(7);
+        remembered.App_Dir = root();
+        remembered.Project_Name = "P";
+        QVERIFY(cardenor::Save_Setting(remembered).empty());
+        cardenor::test::MessageBoxRecorder boxes;
+        TFCardenoreFirmWare w(7, root());
+        w.show();
+        click(w, "Btn_ScanDecode");
+        QCOMPARE(boxes.texts(),
+                 QStringList{"M_Bus network configuration already exists for this configuration. Do you want to continue?"});
+        QCOMPARE(boxes.boxes.front().kind, cardenor::ui::MsgKind::Warning);
+    }
+
+    void languageFromSettingsAndChange() {
+        fs::create_directories(root() / "LANGUAGE");
+        const fs::path shipped = fs::path(CARDENOR_SOURCE_DIR) / "data" / "LANGUAGE" / "Italiano.lng";
+        fs::copy_file(shipped, root() / "LANGUAGE" / "Italiano.lng");
+        cardenor::AppState remembered(7);
+        remembered.App_Dir = root();
+        remembered.Language = "Italiano";
+        QVERIFY(cardenor::Save_Setting(remembered).empty());
+
+        TFCardenoreFirmWare w(7, root());
+        QCOMPARE(w.findChild<QLabel*>("L_Begin")->text(), QString("Inizio"));
+        QCOMPARE(w.findChild<QPushButton*>("Btn_New")->text(), QString("Nuova configurazione"));
+        QCOMPARE(boxLine(w, 1), QString("Nessuna configurazione aperta "));
+
+        w.state().Language = "English";
+        cardenor::LoadLanguage(w.state().Messages, w.state().Language_Dir, w.state().Language);
+        w.Change_Language();
+        QCOMPARE(w.findChild<QLabel*>("L_Begin")->text(), QString("Begin"));
+        QCOMPARE(w.findChild<cardenor::ui::TFNew_Project*>()->windowTitle(), QString("Create New Configuration"));
+        QCOMPARE(w.findChild<cardenor::ui::TFOpenConf*>()->windowTitle(), QString("Open Configuration"));
+    }
+
+    void corruptSettingsAndLanguageStillStart() {
+        std::ofstream(root() / "Cardenor.xml") << "<Conf_Settings><lastlang><language>Broken";
+        fs::create_directories(root() / "LANGUAGE");
+        std::ofstream(root() / "LANGUAGE" / "English.lng", std::ios::binary) << "\xFF\xFE\x00\xD8garbage\r\nSTR0\r\n";
+        TFCardenoreFirmWare w(7, root());
+        QCOMPARE(w.state().Language, std::string("English"));
+        QCOMPARE(w.findChild<QLabel*>("L_Begin")->text(), QString("Begin"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
