@@ -1,0 +1,80 @@
+#include "image/ImageBuilder.h"
+
+#include <string>
+
+#include "app/DeviceCatalog.h"
+#include "image/ImageBuildError.h"
+#include "image/NetworkImageWriter.h"
+
+namespace cardenor::image {
+
+ImageBuilder::ImageBuilder(int deviceType, int deviceVariant)
+    : m_deviceType(deviceType), m_deviceVariant(deviceVariant) {}
+
+bool ImageBuilder::isDualProcessor() const { return m_deviceType == 1 || m_deviceType == 1001; }
+
+bool ImageBuilder::usesSingleBank() const {
+    if (m_deviceType == 4 || m_deviceType == 5) return true;
+    return (m_deviceType == 2 || m_deviceType == 3) && m_deviceVariant != 1;
+}
+
+void ImageBuilder::Build_Images(const ProjectDocuments& docs) {
+    if (!isValidDeviceType(m_deviceType))
+        throw ImageBuildError("Unknown converter model " + std::to_string(m_deviceType) + ".");
+    for (auto* buffer : {&m_Bank2_Buf, &m_Bank1_Buf, &m_Bank_Buf, &m_Bank1_ESP32_Buf, &m_Bank2_ESP32_Buf})
+        buffer->reset();
+    if (isDualProcessor()) {
+        Build_Dual_Image(docs);
+        Build_Network_Set(docs);
+    } else if (usesSingleBank()) {
+        Build_Single_Image(docs);
+    } else {
+        Build_Network_Set(docs);
+    }
+}
+
+void ImageBuilder::Build_Network_Set(const ProjectDocuments& docs) {
+    m_parameters.Set_Default_Parameters();
+    m_keys.Clear_Key_Table();
+    NetworkImageWriter writer(m_deviceType, docs, m_parameters, m_keys);
+    m_Bank2_Buf.setUsedLength(writer.Write_Network_Image(0, 0, m_Bank2_Buf));
+    m_Bank1_Buf.setUsedLength(m_parameters.Write_Parameter_Block(0, m_Bank1_Buf));
+    m_Bank1_Buf.setUsedLength(m_keys.Write_Key_Table(m_Bank1_Buf.usedLength(), m_Bank1_Buf));
+    if (!isDualProcessor()) return;
+
+    // The ESP32 processor of the dual-processor model gets its own pass: the key table fills
+    // the first 1024 bytes of its bank 2 and the network image follows, with addresses counted
+    // from the bank's flash address; its parameter block says where that image starts.
+    m_parameters.Set_Default_Parameters();
+    m_keys.Clear_Key_Table();
+    m_Bank1_ESP32_Buf.setUsedLength(0);
+    m_Bank2_ESP32_Buf.setUsedLength(esp32ImageStart);
+    m_parameters.set32(TPar_Block::Network_Image_Address,
+                       esp32BaseAddress + static_cast<std::uint32_t>(esp32ImageStart));
+    m_Bank2_ESP32_Buf.setUsedLength(writer.Write_Network_Image(esp32BaseAddress, esp32ImageStart, m_Bank2_ESP32_Buf));
+    m_keys.Write_Key_Table(0, m_Bank2_ESP32_Buf);
+    m_Bank1_ESP32_Buf.setUsedLength(m_parameters.Write_Parameter_Block(0, m_Bank1_ESP32_Buf));
+}
+
+void ImageBuilder::Build_Single_Image(const ProjectDocuments&) {
+    throw ImageBuildError("The single-bank image (bank.bin) of this model is not available in this build yet.");
+}
+
+void ImageBuilder::Build_Dual_Image(const ProjectDocuments&) {
+    throw ImageBuildError("The bank image (bank.bin) of this model is not available in this build yet.");
+}
+
+std::vector<BankFile> ImageBuilder::bankFiles() const {
+    if (isDualProcessor())
+        return {{"bank1.bin", m_Bank1_Buf.usedBytes()},
+                {"bank2.bin", m_Bank2_Buf.usedBytes()},
+                {"bank.bin", m_Bank_Buf.usedBytes()},
+                {"bank1_ESP32.bin", m_Bank1_ESP32_Buf.usedBytes()},
+                {"bank2_ESP32.bin", m_Bank2_ESP32_Buf.usedBytes()}};
+    if (usesSingleBank()) return {{"bank.bin", m_Bank2_Buf.usedBytes()}};
+    if (isValidDeviceType(m_deviceType))
+        return {{"bank1.bin", m_Bank1_Buf.usedBytes()}, {"bank2.bin", m_Bank2_Buf.usedBytes()}};
+    return {};
+}
+
+}  // namespace cardenor::image

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include "image/NetworkNodes.h"
+#include "image/NodeReadRules.h"
+
+namespace cardenor::image {
+
+// Reads the nodes of M_Bus.xml into the compiler's records. Each child element of the
+// document element is a node, whatever its name; each child element of a node is a variable.
+// Only enabled variables (Enable exactly "1") take part, and a node enters its list at its
+// first taking-part variable. Required attributes that are missing or not numbers raise
+// ImageBuildError naming the node, the variable and the attribute.
+class NodeReader {
+public:
+    static NetworkNodes read(pugi::xml_node root, const NodeReadRules& rules);
+};
+
+}  // namespace cardenor::image

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+namespace cardenor::image {
+
+// The values of ParGen.xml as the compiler reads them: each value is the text of the first
+// child element of that name under the document element, converted by the number-text rule.
+// Required values raise ImageBuildError naming the element.
+class ParGenValues {
+public:
+    explicit ParGenValues(pugi::xml_node root) : m_root(root) {}
+
+    // The element's text; nullopt when the element is missing.
+    std::optional<std::string_view> text(const char* name) const;
+    // The element's text as a number; nullopt when missing or not a number.
+    std::optional<std::int32_t> number(const char* name) const;
+    std::int32_t numberOr(const char* name, std::int32_t fallback) const;
+    // Missing or not a number aborts the build.
+    std::int32_t required(const char* name) const;
+    // A missing element aborts the build; a text that is not a number gives the fallback.
+    std::int32_t requiredElement(const char* name, std::int32_t fallbackWhenNotNumber) const;
+    // True when the element exists and its text is exactly `expected`.
+    bool textIs(const char* name, std::string_view expected) const;
+
+private:
+    pugi::xml_node m_root;
+};
+
+}  // namespace cardenor::image

@@ -1,0 +1,80 @@
+#include "image/ProjectDocuments.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "common/XmlText.h"
+#include "image/ImageBuildError.h"
+
+namespace cardenor::image {
+
+namespace {
+
+constexpr const char* kParGen = "ParGen.xml";
+constexpr const char* kMBus = "M_Bus.xml";
+
+// Readers take the document's first node as its root. Whitespace and comments before the root
+// are tolerated; a document without an element has nothing to compile.
+pugi::xml_node rootOf(const pugi::xml_document& doc, const char* fileName) {
+    const auto root = firstElement(doc);
+    if (!root) throw ImageBuildError(std::string(fileName) + " holds no document element.");
+    return root;
+}
+
+}  // namespace
+
+pugi::xml_node ProjectDocuments::parse(pugi::xml_document& doc, const std::string& text, const char* fileName) {
+    const auto result = doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_comments);
+    if (!result)
+        throw ImageBuildError(std::string(fileName) + " is not a readable XML document (" + result.description() +
+                              " at byte " + std::to_string(result.offset) + ").");
+    return rootOf(doc, fileName);
+}
+
+pugi::xml_node ProjectDocuments::loadFile(pugi::xml_document& doc, const std::filesystem::path& file,
+                                          const char* fileName) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ImageBuildError("Cannot open " + file.string() + ".");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw ImageBuildError("Cannot read " + file.string() + ".");
+    return parse(doc, text.str(), fileName);
+}
+
+void ProjectDocuments::clear() {
+    m_parGen.reset();
+    m_mbus.reset();
+    m_parGenRoot = {};
+    m_mbusRoot = {};
+    m_hasParGen = m_hasMBus = false;
+}
+
+void ProjectDocuments::loadFolder(const std::filesystem::path& projectDir) {
+    clear();
+    std::error_code ec;
+    const auto parGenFile = projectDir / kParGen;
+    if (std::filesystem::exists(parGenFile, ec)) {
+        m_parGenRoot = loadFile(m_parGen, parGenFile, kParGen);
+        m_hasParGen = true;
+    }
+    const auto mbusFile = projectDir / kMBus;
+    if (std::filesystem::exists(mbusFile, ec)) {
+        m_mbusRoot = loadFile(m_mbus, mbusFile, kMBus);
+        m_hasMBus = true;
+    }
+}
+
+void ProjectDocuments::loadText(const std::optional<std::string>& parGen, const std::optional<std::string>& mbus) {
+    clear();
+    if (parGen) {
+        m_parGenRoot = parse(m_parGen, *parGen, kParGen);
+        m_hasParGen = true;
+    }
+    if (mbus) {
+        m_mbusRoot = parse(m_mbus, *mbus, kMBus);
+        m_hasMBus = true;
+    }
+}
+
+}  // namespace cardenor::image
