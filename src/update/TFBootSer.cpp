@@ -1,0 +1,154 @@
+#include "update/TFBootSer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include "app/MessageBox.h"
+#include "app/ProgramLauncher.h"
+#include "app/SerialPorts.h"
+#include "app/UiText.h"
+#include "update/SerialUpdateCommand.h"
+
+namespace cardenor::ui {
+
+namespace {
+QLabel* label(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setGeometry(geometry);
+    return l;
+}
+QPushButton* button(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* b = new QPushButton(parent);
+    b->setObjectName(name);
+    b->setGeometry(geometry);
+    return b;
+}
+QCheckBox* checkBox(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* c = new QCheckBox(parent);
+    c->setObjectName(name);
+    c->setGeometry(geometry);
+    c->setChecked(true);
+    return c;
+}
+}  // namespace
+
+TFBootSer::TFBootSer(cardenor::AppState& state, QWidget* parent)
+    : QDialog(parent), m_state(state), m_ports([] { return cardenor::EnumPorts(); }) {
+    setObjectName("TFBootSer");
+    m_code = label(this, "L_SW_Code", QRect(12, 6, 200, 30));
+    m_code->setText(qs(state.SW_Code));
+    QFont big = m_code->font();
+    big.setPointSize(18);
+    big.setBold(true);
+    m_code->setFont(big);
+    m_description = label(this, "L_Description", QRect(12, 38, 326, 18));
+
+    // Page 1: boot-mode instructions and the port.
+    m_page1 = new QWidget(this);
+    m_page1->setObjectName("Page1");
+    m_page1->setGeometry(0, 58, 350, 175);
+    static const char* const steps[] = {"L_Steps1", "L_Steps2", "L_Steps3", "L_Steps4", "L_Steps5"};
+    const int stepTop[] = {0, 18, 36, 54, 100};  // the port list sits between steps 3 and 4
+    for (std::size_t i = 0; i < 5; ++i) m_steps[i] = label(m_page1, steps[i], QRect(12, stepTop[i], 326, 18));
+    m_com = new QComboBox(m_page1);
+    m_com->setObjectName("CB_Com");
+    m_com->setGeometry(30, 74, 220, 24);
+    m_com->setEditable(false);
+    m_comList = button(m_page1, "Btn_COM_List", QRect(256, 74, 28, 24));
+    m_comList->setText(QStringLiteral("\u21BB"));
+    m_cancel = button(m_page1, "Btn_Cancel", QRect(160, 138, 85, 28));
+    m_next = button(m_page1, "Btn_Next", QRect(253, 138, 85, 28));
+    m_next->setDefault(true);
+
+    // Page 2: what the update writes.
+    m_page2 = new QWidget(this);
+    m_page2->setObjectName("Page2");
+    m_page2->setGeometry(0, 58, 350, 175);
+    m_optionsLabel = label(m_page2, "L_Options", QRect(12, 2, 326, 18));
+    m_firmware = checkBox(m_page2, "CB_Firmware", QRect(12, 24, 320, 22));
+    m_readFirmware = checkBox(m_page2, "CB_Read_Firm", QRect(34, 46, 298, 22));
+    m_conf = checkBox(m_page2, "CB_Conf", QRect(12, 72, 320, 22));
+    m_readConf = checkBox(m_page2, "CB_Read_Conf", QRect(34, 94, 298, 22));
+    m_update = button(m_page2, "Btn_Update", QRect(130, 138, 208, 28));
+
+    connect(m_comList, &QPushButton::clicked, this, &TFBootSer::update_ComPort);
+    connect(m_next, &QPushButton::clicked, this, &TFBootSer::Btn_NextClick);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_update, &QPushButton::clicked, this, &TFBootSer::Btn_UpdateClick);
+
+    setFixedSize(350, 233);
+    showPage(1);
+    Set_Lang();
+}
+
+TFBootSer::~TFBootSer() = default;
+
+void TFBootSer::setPortSource(PortSource source) { m_ports = std::move(source); }
+
+void TFBootSer::Set_Lang() {
+    setWindowTitle(msg(m_state, 73));
+    m_description->setText(msg(m_state, 74));
+    for (std::size_t i = 0; i < 5; ++i) m_steps[i]->setText(msg(m_state, 75 + static_cast<int>(i)));
+    m_comList->setToolTip(msg(m_state, 80));
+    m_optionsLabel->setText(msg(m_state, 81));
+    m_firmware->setText(msg(m_state, 82));
+    m_readFirmware->setText(msg(m_state, 83));
+    m_conf->setText(msg(m_state, 84));
+    m_readConf->setText(msg(m_state, 85));
+    m_cancel->setText(msg(m_state, 86));
+    m_next->setText(msg(m_state, 87));
+    m_update->setText(msg(m_state, 88));
+}
+
+void TFBootSer::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        update_ComPort();
+        showPage(1);
+    }
+    QDialog::showEvent(event);
+}
+
+void TFBootSer::update_ComPort() {
+    m_com->clear();
+    for (const auto& port : m_ports()) {
+#ifdef _WIN32
+        m_com->addItem("COM" + qs(port));
+#else
+        m_com->addItem(qs(port));  // the device path, as /dev/ttyUSB0
+#endif
+    }
+    if (m_com->count() > 0) m_com->setCurrentIndex(0);
+}
+
+void TFBootSer::showPage(int page) {
+    m_page1->setVisible(page == 1);
+    m_page2->setVisible(page == 2);
+}
+
+void TFBootSer::Btn_NextClick() {
+    if (m_com->currentText().isEmpty()) {
+        MessageBox::error(this, msg(m_state, 89));
+        return;
+    }
+    showPage(2);
+}
+
+cardenor::UpdateOptions TFBootSer::options() const {
+    return {m_firmware->isChecked(), m_readFirmware->isChecked(), m_conf->isChecked(), m_readConf->isChecked()};
+}
+
+void TFBootSer::Btn_UpdateClick() {
+    const auto command =
+        cardenor::SerialUpdateCommand::build({m_state.DeviceType, utf8(m_com->currentText()), m_state.App_Dir,
+                                              m_state.Master_Dir, m_state.Project_Dir, options()});
+    if (!command) return;
+    QStringList arguments;
+    for (const auto& argument : command->arguments) arguments << qs(argument);
+    ProgramLauncher::Start_Program(this, fromPath(command->program), arguments, false);
+}
+
+}  // namespace cardenor::ui

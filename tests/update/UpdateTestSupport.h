@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QStringList>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/ProgramLauncher.h"
+
+namespace cardenor::test {
+
+// Records every program the dialogs start instead of starting it, for its lifetime.
+class LaunchRecorder {
+public:
+    LaunchRecorder() {
+        ui::ProgramLauncher::setInterceptor([this](const ui::ProgramLauncher::Request& r) { requests.push_back(r); });
+    }
+    ~LaunchRecorder() { ui::ProgramLauncher::setInterceptor({}); }
+    LaunchRecorder(const LaunchRecorder&) = delete;
+    LaunchRecorder& operator=(const LaunchRecorder&) = delete;
+
+    std::vector<ui::ProgramLauncher::Request> requests;
+};
+
+// Puts the stand-in updater into dir under the updater's name.
+inline void installFakeUpdater(const std::filesystem::path& dir, const std::string& name) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir);
+    fs::copy_file(CARDENOR_FAKE_UPDATER, dir / name, fs::copy_options::overwrite_existing);
+    fs::permissions(dir / name, fs::perms::owner_all, fs::perm_options::add);
+}
+
+// What the stand-in updater wrote about its start; empty when it never ran.
+inline QStringList updaterRecord(const std::filesystem::path& dir) {
+    std::ifstream in(dir / "updater-record.txt", std::ios::binary);
+    QStringList lines;
+    for (std::string line; std::getline(in, line);) lines << QString::fromStdString(line);
+    return lines;
+}
+
+}  // namespace cardenor::test
