@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "scan/MBusType.h"
+#include "scan/TVariable_MBus.h"
+#include "scan/ValueDecoder.h"
+
+namespace cardenor::scan {
+
+// Why the parse of a telegram's records ended.
+enum class RecordStop : std::uint8_t {
+    EndOfData,         // every byte was read
+    ManufacturerData,  // DIF 0F: manufacturer-specific data to the end
+    MoreTelegrams,     // DIF 1F: manufacturer-specific data, a further telegram follows
+    SpecialFunction,   // DIF 3F..7F
+    Selection,         // data field 8, selection for readout
+    AnyVif,            // VIF 7E/FE
+    Truncated,         // a record runs past the last byte received
+    TooManyDIFEs,      // more than 10 chained DIFEs
+    TooManyVIFEs,      // more than 10 chained VIFEs
+};
+
+struct RecordParseResult {
+    // True when the telegram does not announce a further one (no DIF 1F met).
+    bool last = true;
+    RecordStop stop = RecordStop::EndOfData;
+    // Index (in the parsed bytes) of the DIF of the record where the parse ended; the byte count
+    // when every byte was read.
+    std::size_t stopIndex = 0;
+};
+
+// Parses the data records (DIF, DIFE, VIF, plain-text VIF, VIFE, data) of an EN 13757-3
+// telegram and decodes their values. The same parser serves the records of a wired long frame
+// and the decrypted application payload of a wireless telegram; the kind decides whether idle
+// fillers leave a placeholder record.
+//
+// The parser never reads beyond the bytes it is given: a record whose data, LVAR, plain-text
+// length or DIFE/VIFE chain points past the last byte, or that chains more than ten DIFEs or
+// VIFEs, ends the parse; the records before it stay.
+class RecordParser {
+public:
+    explicit RecordParser(TMBusType type = mtWired, std::string decimalSeparator = ".");
+
+    // Appends the decoded records of `bytes` (first DIF to last record byte) to `list`.
+    RecordParseResult parse(std::span<const std::uint8_t> bytes, std::vector<TVariable_MBus>& list);
+
+    TMBusType type() const { return m_type; }
+
+private:
+    TMBusType m_type;
+    ValueDecoder m_valueDecoder;
+    // Working buffers shared with the value decoder: the current record's data bytes and VIFEs.
+    ValueDecoder::DataBuffer App_Data_Val{};
+    ValueDecoder::VifeBuffer App_Vife_Val{};
+};
+
+}  // namespace cardenor::scan

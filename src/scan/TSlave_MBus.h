@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scan/TVariable_MBus.h"
+
+namespace cardenor::scan {
+
+// One meter found by a wired scan, with the records of every telegram read from it.
+struct TSlave_MBus {
+    std::uint16_t Primary_Addresss = 0;  // address byte of the response
+    std::string Secondary_Addresss;      // identification number in hexadecimal, e.g. "12345678"
+    int Manufacture = 0;                 // manufacturer code
+    int Version = 0;                     // version byte
+    int Medium = 0;                      // medium byte
+    std::string descManufacture;         // three-letter manufacturer text
+    std::vector<TVariable_MBus> List_Var;
+    void* Node = nullptr;  // the scan window's tree item; opaque to the engine
+};
+
+}  // namespace cardenor::scan

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace cardenor::scan {
+
+// One decoded data record of an M-Bus telegram.
+struct TVariable_MBus {
+    std::uint8_t dimension = 0;       // data field code, DIF bits 0..3
+    std::uint16_t function_fild = 0;  // function field, DIF bits 4..5
+    std::int64_t storage_number = 0;  // storage number from DIF bit 6 and the DIFE nibbles
+    std::uint32_t tarif = 0;          // tariff (up to 20 bits with ten DIFEs)
+    std::uint16_t device = 0;         // subunit
+    std::uint16_t type_data = 0;      // VIF class code; -1 is held as 65535
+    int nbyte = 0;                    // number of data bytes
+    std::uint8_t VIF = 0;             // the VIF byte
+    std::string VIFE;                 // each VIFE as "$" + 2 hex digits + one blank
+    std::string DIF;                  // "$" + 2 hex digits
+    std::string DIFE;                 // each DIFE as "$" + 2 hex digits + one blank
+    std::string totdati;              // the data bytes as upper-case hex, received order
+    std::string VIF_ASCII;            // plain-text unit (VIF 7C/FC) in reading order, UTF-8
+    int Type_Data_Vife = 0;           // extension or VIFE code; 0 when none
+    std::string Desc_Type_Data;       // description of the quantity
+    std::string ValueStr;             // the value as shown
+    std::string FunctionFieldStr;     // text of the function field
+    std::string DataFieldStr;         // text of the data field
+    bool Enable = true;               // true when created
+    bool Real_Wireless_Var = true;    // false only for placeholders of wireless idle fillers
+    bool Is_BCD = false;              // the data field is one of the BCD codes 9..12, 14
+    void* Node = nullptr;             // the scan window's tree item; opaque to the engine
+};
+
+}  // namespace cardenor::scan

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "scan/TVariable_MBus.h"
+
+namespace cardenor::scan {
+
+// Turns the data bytes of one record into its value and description: numeric conversion by
+// data field, scaling and description from the VIF tables, time points and plain texts.
+class ValueDecoder {
+public:
+    using DataBuffer = std::array<std::uint8_t, 256>;  // data bytes, zero-filled beyond the data
+    using VifeBuffer = std::array<std::uint8_t, 10>;   // VIFE bytes, zero-filled beyond the chain
+
+    explicit ValueDecoder(std::string decimalSeparator = ".");
+
+    // Fills `type_data`, `Type_Data_Vife`, `Desc_Type_Data` and `ValueStr` of `var`.
+    void decode(std::uint8_t vif, std::uint8_t firstVife, TVariable_MBus& var, int length, std::uint8_t lvar,
+                std::uint8_t dataField, const DataBuffer& data, const VifeBuffer& vifes) const;
+
+    // The raw number of the data bytes by data field, before any factor.
+    static long double numericValue(std::uint8_t dataField, const DataBuffer& data, std::uint8_t lvar);
+
+    // BCD of `count` bytes, least significant byte first; a last byte of F0 or above carries a
+    // minus sign in its high nibble.
+    static long double bcdValue(const std::uint8_t* bytes, int count);
+
+private:
+    std::string m_decimalSeparator;
+};
+
+}  // namespace cardenor::scan
