@@ -9,14 +9,19 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 
+#include "app/MakerSite.h"
 #include "app/MessageBox.h"
 #include "app/Settings.h"
 #include "app/TFNew_Project.h"
 #include "app/TFOpenConf.h"
 #include "app/UiText.h"
 #include "app/Workspace.h"
+#include "options/TFAbout.h"
+#include "options/TFSoftOptions.h"
+#include "options/VersionFetcher.h"
 
 namespace cardenor::ui {
 
@@ -28,27 +33,48 @@ constexpr int kFirstStepTop = 150;
 constexpr int kStepPitch = 50;
 constexpr int kButtonWidth = 200;
 constexpr int kButtonHeight = 36;
-// The maker's site; only the path and the query key are fixed by the converter's documentation.
-constexpr const char* kMakerHost = "https://www.tarvix.com";
+constexpr int kFirstCheckMs = 60000;
+constexpr int kLaterChecksMs = 7200000;
 }  // namespace
 
-QString TFCardenoreFirmWare::webLinkUrl(int deviceType) {
-    const auto& model = deviceModel(deviceType);
-    if (!model.webLink) return {};
-    return QString("%1/HOME/default.asp?frompg=%2").arg(kMakerHost, qs(model.SW_Code));
-}
+QString TFCardenoreFirmWare::webLinkUrl(int deviceType) { return qs(makerHomeUrl(deviceType)); }
 
 TFCardenoreFirmWare::TFCardenoreFirmWare(int deviceType, const std::filesystem::path& appDir, QWidget* parent)
     : QMainWindow(parent), m_state(deviceType) {
     setObjectName("TFCardenoreFirmWare");
     buildControls();
+    m_updateTimer = new QTimer(this);
+    m_updateTimer->setObjectName("UpdateTimer");
+    m_updateTimer->setInterval(kFirstCheckMs);
+    connect(m_updateTimer, &QTimer::timeout, this, &TFCardenoreFirmWare::Timer_UpdateTimer);
     startUp(m_state, appDir);
+    armUpdateTimer();
     setWindowTitle(qs(m_state.Title_Text));
     showActiveConfiguration();
 
     m_newProject = new TFNew_Project(m_state, this);
     m_openConf = new TFOpenConf(m_state, this);
+    m_about = new TFAbout(m_state, this);
+    m_options = new TFSoftOptions(m_state, [this] { Change_Language(); }, this);
     Set_Lang();
+}
+
+void TFCardenoreFirmWare::armUpdateTimer() {
+    if (m_state.Enable_Internet && m_state.Enable_Update) m_updateTimer->start();
+    else m_updateTimer->stop();
+}
+
+void TFCardenoreFirmWare::Timer_UpdateTimer() {
+    m_updateTimer->stop();
+    if (Check_Version(m_state.DeviceType)) {
+        m_updateLink->setText(
+            QString("<a href=\"%1\">%2</a>").arg(qs(makerDownloadUrl(m_state.DeviceType)), msg(m_state, 19)));
+        m_updateLink->show();
+    } else {
+        m_updateLink->hide();
+    }
+    m_updateTimer->setInterval(kLaterChecksMs);
+    m_updateTimer->start();
 }
 
 TFCardenoreFirmWare::~TFCardenoreFirmWare() = default;
@@ -131,6 +157,13 @@ void TFCardenoreFirmWare::buildControls() {
     m_webLink->setGeometry(stepRect(4, 1).adjusted(20, 8, 100, 0));
     m_webLink->setVisible(model.webLink);
 
+    m_updateLink = new QLabel(client);
+    m_updateLink->setObjectName("LL_Update");
+    m_updateLink->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    connect(m_updateLink, &QLabel::linkActivated, this, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+    m_updateLink->setGeometry(kStepLeft, update->y() + 60, kClientWidth - 2 * kStepLeft, 20);
+    m_updateLink->hide();
+
     auto* line = new QFrame(client);
     line->setObjectName("Separator");
     line->setFrameShape(QFrame::HLine);
@@ -159,6 +192,7 @@ void TFCardenoreFirmWare::Change_Language() {
     Set_Lang();
     m_newProject->Set_Lang();
     m_openConf->Set_Lang();
+    m_options->Set_Lang();
 }
 
 void TFCardenoreFirmWare::showActiveConfiguration() {
@@ -189,7 +223,17 @@ void TFCardenoreFirmWare::buttonClicked(QPushButton* button) {
         close();
         return;
     }
-    if (name == "Btn_Info" || name == "Btn_Opz") return;  // the about box and the options come with their windows
+    if (name == "Btn_Info") {
+        m_about->exec();
+        return;
+    }
+    if (name == "Btn_Opz") {
+        if (m_options->exec() == QDialog::Accepted) {
+            Save_Setting(m_state);
+            armUpdateTimer();
+        }
+        return;
+    }
 
     if (!m_state.hasActiveProject()) {
         MessageBox::error(this, msg(m_state, 18));

@@ -5,6 +5,8 @@
 #include <array>
 #include <map>
 
+class QTimer;
+
 #include "app/AppState.h"
 
 class QLabel;
@@ -14,6 +16,8 @@ namespace cardenor::ui {
 
 class TFNew_Project;
 class TFOpenConf;
+class TFAbout;
+class TFSoftOptions;
 
 // The main window: the model's code and description, the active configuration, and the
 // numbered steps that lead from a configuration to an updated converter.
@@ -31,6 +35,10 @@ public:
     void Create_New_Project();
     void Open_Project();
     void Update_Device();
+    void Timer_UpdateTimer();
+    // Enables the update check exactly when both internet options are on.
+    void armUpdateTimer();
+    QTimer* updateTimer() const { return m_updateTimer; }
 
     // The web address the link label opens; empty for the models without a link.
     static QString webLinkUrl(int deviceType);
@@ -50,8 +58,12 @@ private:
     QLabel* m_confLine1 = nullptr;
     QLabel* m_confLine2 = nullptr;
     QLabel* m_webLink = nullptr;
+    QLabel* m_updateLink = nullptr;
+    QTimer* m_updateTimer = nullptr;
     TFNew_Project* m_newProject = nullptr;
     TFOpenConf* m_openConf = nullptr;
+    TFAbout* m_about = nullptr;
+    TFSoftOptions* m_options = nullptr;
 };
 
 }  // namespace cardenor::ui

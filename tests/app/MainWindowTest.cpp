@@ -37,6 +37,7 @@ void whenModalOpens(std::function<void(Dialog*)> act) {
         auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
         QVERIFY2(dialog, "expected dialog did not open");
         act(dialog);
+        if (dialog->isVisible()) dialog->reject();  // a failed check must not leave the dialog open
     });
 }
 

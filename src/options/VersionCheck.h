@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cardenor {
+
+// What the version check sends and compares for a model; the second-brand editions use the
+// row of type 1.
+struct VersionRow {
+    std::string code;
+    std::string version;
+    std::string anchor;
+};
+VersionRow versionRow(int deviceType);
+
+// "1.523" -> 1523: the text after the first blank (or all of it), trimmed; its 1st, 3rd, 4th and
+// 5th characters read as a decimal number. -1 when that is not possible.
+int Conv_Version(std::string_view Ver_str);
+
+// True when the server's answer names a newer version than the model's own.
+bool isNewerVersion(int deviceType, std::string_view answer);
+
+}  // namespace cardenor
