@@ -1,0 +1,99 @@
+// cardenor-cli build-images, run as a user runs it: exit code, listed files, messages.
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+namespace {
+
+struct Run {
+    int exitCode;
+    std::string out;  // stdout and stderr together
+};
+
+Run runCli(const std::string& arguments) {
+    const std::string command = std::string(CARDENOR_CLI) + " " + arguments + " 2>&1";
+    Run run{-1, {}};
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 512> chunk{};
+    while (const auto n = std::fread(chunk.data(), 1, chunk.size(), pipe)) run.out.append(chunk.data(), n);
+    const int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class Project {
+public:
+    Project() {
+        std::random_device rd;
+        m_dir =
+            std::filesystem::temp_directory_path() / ("cardenor-cli-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(m_dir);
+    }
+    ~Project() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    void write(const std::string& name, const std::string& text) { std::ofstream(m_dir / name) << text; }
+    const std::filesystem::path& path() const { return m_dir; }
+
+private:
+    std::filesystem::path m_dir;
+};
+
+const char* kParGen7 =
+    "<GeneralParameter><Sel_Dev_MBus_Present>1</Sel_Dev_MBus_Present><IP_1>192</IP_1><IP_2>168</IP_2><IP_3>0</IP_3>"
+    "<IP_4>10</IP_4><SM_1>255</SM_1><SM_2>255</SM_2><SM_3>255</SM_3><SM_4>0</SM_4><GA_1>192</GA_1><GA_2>168</GA_2>"
+    "<GA_3>0</GA_3><GA_4>1</GA_4><Gat_Enable>0</Gat_Enable><TCP_Port>502</TCP_Port><TCP_Conn_TimeOut>2</"
+    "TCP_Conn_TimeOut>"
+    "<Meter_Baud>3</Meter_Baud><Meter_Par>1</Meter_Par><Meter_Req_Type>0</Meter_Req_Type>"
+    "<Meter_Req_Delay>100</Meter_Req_Delay><Node_State>0xFF</Node_State></GeneralParameter>";
+
+TEST(BuildImagesCli, WritesTheBankFilesIntoBin) {
+    Project project;
+    project.write("ParGen.xml", kParGen7);
+    const auto run = runCli("--type 7 build-images " + project.path().string());
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("bank1.bin 3072 bytes"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("bank2.bin 52 bytes"), std::string::npos) << run.out;
+    EXPECT_EQ(std::filesystem::file_size(project.path() / "bin" / "bank1.bin"), 3072u);
+    EXPECT_EQ(std::filesystem::file_size(project.path() / "bin" / "bank2.bin"), 52u);
+}
+
+TEST(BuildImagesCli, OutOptionNamesAnotherFolder) {
+    Project project;
+    const auto out = project.path() / "elsewhere" / "banks";
+    const auto run = runCli("build-images --type 7 --out " + out.string() + " " + project.path().string());
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(out / "bank1.bin"));
+    EXPECT_FALSE(std::filesystem::exists(project.path() / "bin"));
+}
+
+TEST(BuildImagesCli, RequiredValueMissingFailsWithItsName) {
+    Project project;
+    std::string parGen = kParGen7;
+    parGen.erase(parGen.find("<IP_2>"), std::string("<IP_2>168</IP_2>").size());
+    project.write("ParGen.xml", parGen);
+    const auto run = runCli("--type 7 build-images " + project.path().string());
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.out.find("\"IP_2\""), std::string::npos) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(project.path() / "bin" / "bank1.bin"));
+}
+
+TEST(BuildImagesCli, BadArgumentsAreRefused) {
+    Project project;
+    EXPECT_NE(runCli("build-images").exitCode, 0);
+    EXPECT_NE(runCli("build-images " + project.path().string() + " extra").exitCode, 0);
+    EXPECT_NE(runCli("build-images --out").exitCode, 0);
+    const auto missing = runCli("build-images " + (project.path() / "absent").string());
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_NE(missing.out.find("not a project folder"), std::string::npos) << missing.out;
+}
+
+}  // namespace
