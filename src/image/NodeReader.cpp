@@ -47,27 +47,28 @@ std::string describe(const char* kind, std::size_t number, pugi::xml_node elemen
     return text;
 }
 
+// Names a variable in error messages; the text is composed only when an error is raised.
 class VariableContext {
 public:
     VariableContext(const std::string& nodeLabel, std::size_t number, pugi::xml_node element)
-        : m_where("M_Bus.xml, " + nodeLabel + ", " + describe("variable", number, element, "Desc")),
-          m_element(element) {}
+        : m_nodeLabel(nodeLabel), m_number(number), m_element(element) {}
 
     std::int32_t required(const char* name) const {
         const auto attr = m_element.attribute(name);
-        if (!attr)
-            throw ImageBuildError(m_where + ": the attribute \"" + name +
-                                  "\" is missing; it is required to build the images.");
+        if (!attr) refuse(std::string("the attribute \"") + name + "\" is missing; it is required to build the images.");
         const auto value = parseInt32(attr.value());
         if (!value)
-            throw ImageBuildError(m_where + ": the attribute \"" + name + "\" does not hold a number (\"" +
-                                  attr.value() + "\").");
+            refuse(std::string("the attribute \"") + name + "\" does not hold a number (\"" + attr.value() + "\").");
         return *value;
     }
-    [[noreturn]] void refuse(const std::string& why) const { throw ImageBuildError(m_where + ": " + why); }
+    [[noreturn]] void refuse(const std::string& why) const {
+        throw ImageBuildError("M_Bus.xml, " + m_nodeLabel + ", " + describe("variable", m_number, m_element, "Desc") +
+                              ": " + why);
+    }
 
 private:
-    std::string m_where;
+    const std::string& m_nodeLabel;
+    std::size_t m_number;
     pugi::xml_node m_element;
 };
 

@@ -1,7 +1,5 @@
 #include "image/ProjectDocuments.h"
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "common/XmlText.h"
@@ -34,12 +32,13 @@ pugi::xml_node ProjectDocuments::parse(pugi::xml_document& doc, const std::strin
 
 pugi::xml_node ProjectDocuments::loadFile(pugi::xml_document& doc, const std::filesystem::path& file,
                                           const char* fileName) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ImageBuildError("Cannot open " + file.string() + ".");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw ImageBuildError("Cannot read " + file.string() + ".");
-    return parse(doc, text.str(), fileName);
+    const auto result = doc.load_file(file.c_str(), pugi::parse_default | pugi::parse_comments);
+    if (result.status == pugi::status_file_not_found || result.status == pugi::status_io_error)
+        throw ImageBuildError("Cannot read " + file.string() + ".");
+    if (!result)
+        throw ImageBuildError(std::string(fileName) + " is not a readable XML document (" + result.description() +
+                              " at byte " + std::to_string(result.offset) + ").");
+    return rootOf(doc, fileName);
 }
 
 void ProjectDocuments::clear() {
