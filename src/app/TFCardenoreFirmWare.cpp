@@ -19,9 +19,13 @@
 #include "app/TFOpenConf.h"
 #include "app/UiText.h"
 #include "app/Workspace.h"
+#include "image/ProjectImageBuild.h"
 #include "options/TFAbout.h"
 #include "options/TFSoftOptions.h"
 #include "options/VersionFetcher.h"
+#include "params/TFParGen.h"
+#include "update/TFBootSer.h"
+#include "update/TFBootTCP.h"
 
 namespace cardenor::ui {
 
@@ -56,6 +60,9 @@ TFCardenoreFirmWare::TFCardenoreFirmWare(int deviceType, const std::filesystem::
     m_openConf = new TFOpenConf(m_state, this);
     m_about = new TFAbout(m_state, this);
     m_options = new TFSoftOptions(m_state, [this] { Change_Language(); }, this);
+    m_parGen = new TFParGen(m_state, this);
+    m_bootSer = new TFBootSer(m_state, this);
+    m_bootTcp = new TFBootTCP(m_state, this);
     Set_Lang();
 }
 
@@ -190,9 +197,12 @@ void TFCardenoreFirmWare::Set_Lang() {
 
 void TFCardenoreFirmWare::Change_Language() {
     Set_Lang();
+    m_bootSer->Set_Lang();
+    m_bootTcp->Set_Lang();
     m_newProject->Set_Lang();
     m_openConf->Set_Lang();
     m_options->Set_Lang();
+    m_parGen->Set_Lang();
 }
 
 void TFCardenoreFirmWare::showActiveConfiguration() {
@@ -239,6 +249,10 @@ void TFCardenoreFirmWare::buttonClicked(QPushButton* button) {
         MessageBox::error(this, msg(m_state, 18));
         return;
     }
+    if (name == "Btn_Prm_Gen") {
+        m_parGen->exec();
+        return;
+    }
     if (name == "Btn_CreateBin") return Update_Device();
     if (name == "Btn_ScanDecode") {
         std::error_code ec;
@@ -248,7 +262,19 @@ void TFCardenoreFirmWare::buttonClicked(QPushButton* button) {
     }
 }
 
-void TFCardenoreFirmWare::Update_Device() { m_state.Dev_Variant = readDeviceVariant(m_state); }
+void TFCardenoreFirmWare::Update_Device() {
+    m_state.Dev_Variant = readDeviceVariant(m_state);
+    // Nothing is handed to the updater unless every bank file was written: flashing the
+    // previous, stale files would report an update that did not happen.
+    const auto result = image::buildProjectImages(m_state.DeviceType, m_state.Dev_Variant, m_state.Project_Dir,
+                                                  m_state.Project_Dir / "bin");
+    if (!result.ok) {
+        MessageBox::error(this, qs(result.error));
+        return;
+    }
+    if (usesEthernetUpdate(m_state.DeviceType, m_state.Dev_Variant)) m_bootTcp->exec();
+    else m_bootSer->exec();
+}
 
 void TFCardenoreFirmWare::closeEvent(QCloseEvent* event) {
     // The settings are simply not kept when the file cannot be written; closing goes on.

@@ -9,6 +9,8 @@ class QTimer;
 
 #include "app/AppState.h"
 
+class TFParGen;
+
 class QLabel;
 class QPushButton;
 
@@ -18,6 +20,8 @@ class TFNew_Project;
 class TFOpenConf;
 class TFAbout;
 class TFSoftOptions;
+class TFBootSer;
+class TFBootTCP;
 
 // The main window: the model's code and description, the active configuration, and the
 // numbered steps that lead from a configuration to an updated converter.
@@ -64,6 +68,9 @@ private:
     TFOpenConf* m_openConf = nullptr;
     TFAbout* m_about = nullptr;
     TFSoftOptions* m_options = nullptr;
+    TFParGen* m_parGen = nullptr;
+    TFBootSer* m_bootSer = nullptr;
+    TFBootTCP* m_bootTcp = nullptr;
 };
 
 }  // namespace cardenor::ui

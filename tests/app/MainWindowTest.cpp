@@ -223,6 +223,44 @@ private slots:
         QCOMPARE(boxes.boxes.front().kind, cardenor::ui::MsgKind::Warning);
     }
 
+    void updateDeviceBuildsThenOpensTheUpdater() {
+        fs::create_directories(root() / "PROJECTS" / "P" / "bin");
+        cardenor::AppState remembered(7);
+        remembered.App_Dir = root();
+        remembered.Project_Name = "P";
+        QVERIFY(cardenor::Save_Setting(remembered).empty());
+        TFCardenoreFirmWare w(7, root());
+        w.show();
+        QString opened;
+        QTimer::singleShot(0, [&opened] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY2(dialog, "no update dialog");
+            opened = dialog->objectName();
+            dialog->reject();
+        });
+        click(w, "Btn_CreateBin");
+        QCOMPARE(opened, QString("TFBootTCP"));
+        QCOMPARE(fs::file_size(root() / "PROJECTS" / "P" / "bin" / "bank1.bin"), std::uintmax_t{3072});
+        QVERIFY(fs::exists(root() / "PROJECTS" / "P" / "bin" / "bank2.bin"));
+    }
+
+    void failedBuildShowsWhyAndOpensNothing() {
+        fs::create_directories(root() / "PROJECTS" / "P");
+        std::ofstream(root() / "PROJECTS" / "P" / "bin") << "a file where the bin folder belongs";
+        cardenor::AppState remembered(7);
+        remembered.App_Dir = root();
+        remembered.Project_Name = "P";
+        QVERIFY(cardenor::Save_Setting(remembered).empty());
+        cardenor::test::MessageBoxRecorder boxes;
+        TFCardenoreFirmWare w(7, root());
+        w.show();
+        click(w, "Btn_CreateBin");
+        QCOMPARE(boxes.boxes.size(), std::size_t{1});
+        QCOMPARE(boxes.boxes.front().kind, cardenor::ui::MsgKind::Error);
+        QVERIFY(!boxes.last().trimmed().isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
     void languageFromSettingsAndChange() {
         fs::create_directories(root() / "LANGUAGE");
         const fs::path shipped = fs::path(CARDENOR_SOURCE_DIR) / "data" / "LANGUAGE" / "Italiano.lng";
