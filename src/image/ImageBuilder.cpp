@@ -3,8 +3,10 @@
 #include <string>
 
 #include "app/DeviceCatalog.h"
+#include "image/DualImageWriter.h"
 #include "image/ImageBuildError.h"
 #include "image/NetworkImageWriter.h"
+#include "image/SingleImageWriter.h"
 
 namespace cardenor::image {
 
@@ -56,12 +58,17 @@ void ImageBuilder::Build_Network_Set(const ProjectDocuments& docs) {
     m_Bank1_ESP32_Buf.setUsedLength(m_parameters.Write_Parameter_Block(0, m_Bank1_ESP32_Buf));
 }
 
-void ImageBuilder::Build_Single_Image(const ProjectDocuments&) {
-    throw ImageBuildError("The single-bank image (bank.bin) of this model is not available in this build yet.");
+void ImageBuilder::Build_Single_Image(const ProjectDocuments& docs) {
+    SingleImageWriter writer(m_deviceType, docs);
+    m_Bank2_Buf.setUsedLength(writer.Build_Single_Image(m_Bank2_Buf));
 }
 
-void ImageBuilder::Build_Dual_Image(const ProjectDocuments&) {
-    throw ImageBuildError("The bank image (bank.bin) of this model is not available in this build yet.");
+void ImageBuilder::Build_Dual_Image(const ProjectDocuments& docs) {
+    // The Ethernet variant of the model gets the Ethernet layout, every other variant the
+    // serial one.
+    DualImageWriter writer(m_deviceType, docs);
+    m_Bank_Buf.setUsedLength(m_deviceVariant == 1 ? writer.Build_Dual_Image_Eth(m_Bank_Buf)
+                                                  : writer.Build_Dual_Image_Ser(m_Bank_Buf));
 }
 
 std::vector<BankFile> ImageBuilder::bankFiles() const {

@@ -55,7 +55,8 @@ public:
 
     std::int32_t required(const char* name) const {
         const auto attr = m_element.attribute(name);
-        if (!attr) refuse(std::string("the attribute \"") + name + "\" is missing; it is required to build the images.");
+        if (!attr)
+            refuse(std::string("the attribute \"") + name + "\" is missing; it is required to build the images.");
         const auto value = parseInt32(attr.value());
         if (!value)
             refuse(std::string("the attribute \"") + name + "\" does not hold a number (\"" + attr.value() + "\").");

@@ -97,3 +97,61 @@ TEST(BuildImagesCli, BadArgumentsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* kParGenAll =
+    "<GeneralParameter><Sel_Dev>%VARIANT%</Sel_Dev><Sel_Dev_MBus_Present>1</Sel_Dev_MBus_Present>"
+    "<IP_1>192</IP_1><IP_2>168</IP_2><IP_3>0</IP_3><IP_4>10</IP_4><SM_1>255</SM_1><SM_2>255</SM_2><SM_3>255</SM_3>"
+    "<SM_4>0</SM_4><GA_1>192</GA_1><GA_2>168</GA_2><GA_3>0</GA_3><GA_4>1</GA_4><Gat_Enable>0</Gat_Enable>"
+    "<TCP_Port>502</TCP_Port><TCP_Conn_TimeOut>2</TCP_Conn_TimeOut><MBUS_Ser>1</MBUS_Ser><Mod_Ser>1</Mod_Ser>"
+    "<Mod_Baud>7</Mod_Baud><Mod_Par>0</Mod_Par><Mod_Id>1</Mod_Id><Mod_StopBit>0</Mod_StopBit>"
+    "<Mod_Protocol>0</Mod_Protocol><Meter_Baud>3</Meter_Baud><Meter_Par>1</Meter_Par>"
+    "<Meter_Req_Type>1</Meter_Req_Type><Meter_Req_Delay>100</Meter_Req_Delay><Node_State>0xFF</Node_State>"
+    "</GeneralParameter>";
+
+std::string parGenWithVariant(const std::string& variant) {
+    std::string text = kParGenAll;
+    text.replace(text.find("%VARIANT%"), 9, variant);
+    return text;
+}
+
+struct ModelRow {
+    const char* arguments;
+    const char* variant;
+    std::vector<std::string> files;
+};
+
+TEST(BuildImagesCli, EveryModelWritesItsRowOfBankFiles) {
+    const std::vector<ModelRow> rows{
+        {"--type 1",
+         "1",
+         {"bank1.bin 3072", "bank2.bin 52", "bank.bin 2085", "bank1_ESP32.bin 2048", "bank2_ESP32.bin 1076"}},
+        {"--type 1001",
+         "0",
+         {"bank1.bin 3072", "bank2.bin 52", "bank.bin 36", "bank1_ESP32.bin 2048", "bank2_ESP32.bin 1076"}},
+        {"--type 2", "1", {"bank1.bin 3072", "bank2.bin 52"}},
+        {"--type 2", "0", {"bank.bin 25"}},
+        {"--type 3", " 1", {"bank1.bin 3072", "bank2.bin 52"}},  // leading blanks are allowed
+        {"--type 3", "0x1", {"bank.bin 25"}},                    // a variant is a plain decimal
+        {"--type 4", "0", {"bank.bin 25"}},
+        {"--type 5", "0", {"bank.bin 25"}},
+        {"--type 6", "0", {"bank1.bin 3072", "bank2.bin 52"}},
+        {"--type 7", "0", {"bank1.bin 3072", "bank2.bin 52"}},
+        {"--type 1007", "0", {"bank1.bin 3072", "bank2.bin 52"}},
+    };
+    for (const auto& row : rows) {
+        Project project;
+        project.write("ParGen.xml", parGenWithVariant(row.variant));
+        const auto run = runCli(std::string(row.arguments) + " build-images " + project.path().string());
+        EXPECT_EQ(run.exitCode, 0) << row.arguments << ": " << run.out;
+        for (const auto& file : row.files)
+            EXPECT_NE(run.out.find("/" + file + " bytes"), std::string::npos)
+                << row.arguments << " " << row.variant << ": " << run.out;
+        std::size_t lines = 0;
+        for (const char c : run.out) lines += c == '\n';
+        EXPECT_EQ(lines, row.files.size()) << run.out;
+    }
+}
+
+}  // namespace

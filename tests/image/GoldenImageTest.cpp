@@ -50,7 +50,9 @@ TEST_P(GoldenImage, BankFilesMatchTheHandWrittenBytes) {
 INSTANTIATE_TEST_SUITE_P(Projects, GoldenImage,
                          ::testing::Values(GoldenCase{"type7_empty", 7, 0}, GoldenCase{"type7_no_documents", 7, 0},
                                            GoldenCase{"type7_two_wired_nodes", 7, 0},
-                                           GoldenCase{"type7_wired_and_wireless", 7, 0}),
+                                           GoldenCase{"type7_wired_and_wireless", 7, 0},
+                                           GoldenCase{"type1_ethernet", 1, 1}, GoldenCase{"type1_serial", 1, 0},
+                                           GoldenCase{"type2_single_bank", 2, 0}),
                          [](const auto& info) { return std::string(info.param.folder); });
 
 }  // namespace

@@ -45,7 +45,40 @@ INSTANTIATE_TEST_SUITE_P(Models, BankFileRow,
                                            RowCase{"Type1007", 1007, 0, {{"bank1.bin", 3072}, {"bank2.bin", 128}}},
                                            RowCase{"Type6", 6, 0, {{"bank1.bin", 3072}, {"bank2.bin", 128}}},
                                            RowCase{"Type2Variant1", 2, 1, {{"bank1.bin", 3072}, {"bank2.bin", 128}}},
-                                           RowCase{"Type3Variant1", 3, 1, {{"bank1.bin", 3072}, {"bank2.bin", 128}}}),
+                                           RowCase{"Type3Variant1", 3, 1, {{"bank1.bin", 3072}, {"bank2.bin", 128}}},
+                                           // The single bank: 12 + 27 + 30 + 14 + 13 = 96 bytes.
+                                           RowCase{"Type2Variant0", 2, 0, {{"bank.bin", 96}}},
+                                           RowCase{"Type3Variant0", 3, 0, {{"bank.bin", 96}}},
+                                           RowCase{"Type2Variant2", 2, 2, {{"bank.bin", 96}}},
+                                           RowCase{"Type4", 4, 0, {{"bank.bin", 96}}},
+                                           RowCase{"Type5", 5, 0, {{"bank.bin", 96}}},
+                                           // Dual processor: Ethernet bank 2049 + 12 + 29 + 30 + 14 + 24 = 2158 bytes,
+                                           // serial bank 12 + 20 + 30 + 13 + 24 = 99; the ESP32 bank 2 is the key
+                                           // table and the network image.
+                                           RowCase{"Type1Ethernet",
+                                                   1,
+                                                   1,
+                                                   {{"bank1.bin", 3072},
+                                                    {"bank2.bin", 128},
+                                                    {"bank.bin", 2158},
+                                                    {"bank1_ESP32.bin", 2048},
+                                                    {"bank2_ESP32.bin", 1152}}},
+                                           RowCase{"Type1Serial",
+                                                   1,
+                                                   0,
+                                                   {{"bank1.bin", 3072},
+                                                    {"bank2.bin", 128},
+                                                    {"bank.bin", 99},
+                                                    {"bank1_ESP32.bin", 2048},
+                                                    {"bank2_ESP32.bin", 1152}}},
+                                           RowCase{"Type1001Ethernet",
+                                                   1001,
+                                                   1,
+                                                   {{"bank1.bin", 3072},
+                                                    {"bank2.bin", 128},
+                                                    {"bank.bin", 2158},
+                                                    {"bank1_ESP32.bin", 2048},
+                                                    {"bank2_ESP32.bin", 1152}}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProjectImageBuild, CreatesTheOutputFolder) {
@@ -97,15 +130,26 @@ TEST(ProjectImageBuild, FailedWriteLeavesThePreviousBankFiles) {
 namespace cardenor::image::test {
 namespace {
 
-TEST(ProjectImageBuild, SingleBankModelsSayTheirImageIsNotAvailableYet) {
-    for (const auto& [type, variant] :
-         std::vector<std::pair<int, int>>{{4, 0}, {5, 0}, {2, 0}, {3, 0}, {1, 1}, {1001, 0}}) {
+TEST(ProjectImageBuild, AbortedSingleBankBuildWritesNothing) {
+    for (const int type : {1, 4}) {
         ProjectFolder project;
-        const auto result = buildProjectImages(type, variant, project.path(), project.bin());
+        project.write("ParGen.xml", ParGen().remove("Meter_Req_Delay").str());
+        const auto result = buildProjectImages(type, 0, project.path(), project.bin());
         EXPECT_FALSE(result.ok) << type;
-        EXPECT_NE(result.error.find("not available"), std::string::npos) << result.error;
-        EXPECT_FALSE(std::filesystem::exists(project.bin()));
+        EXPECT_NE(result.error.find("\"Meter_Req_Delay\""), std::string::npos) << result.error;
+        EXPECT_FALSE(std::filesystem::exists(project.bin())) << type;
     }
+}
+
+TEST(ProjectImageBuild, SingleBankLeavesEarlierNetworkBanksAlone) {
+    // Type 2 with variant 0 writes only bank.bin; files of an earlier variant-1 build stay.
+    ProjectFolder project;
+    ASSERT_TRUE(buildProjectImages(2, 1, project.path(), project.bin()).ok);
+    const auto result = buildProjectImages(2, 0, project.path(), project.bin());
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(std::filesystem::exists(project.bin() / "bank1.bin"));
+    EXPECT_TRUE(std::filesystem::exists(project.bin() / "bank2.bin"));
+    EXPECT_EQ(std::filesystem::file_size(project.bin() / "bank.bin"), 12u);
 }
 
 }  // namespace

@@ -25,11 +25,11 @@ namespace {
 using namespace cardenor::image;
 
 std::string variable(int n) {
-    return "<Variabile Enable=\"1\" Desc=\"Variable " + std::to_string(n) +
-           "\" Type=\"0\" Fun_Field=\"0\" Dim=\"" + std::to_string(n % 3) + "\" Unit=\"0\" ModReg=\"" +
-           std::to_string(1000 + n) +
+    return "<Variabile Enable=\"1\" Desc=\"Variable " + std::to_string(n) + "\" Type=\"0\" Fun_Field=\"0\" Dim=\"" +
+           std::to_string(n % 3) + "\" Unit=\"0\" ModReg=\"" + std::to_string(1000 + n) +
            "\" ModScale=\"0\" StoNumber=\"0\" Tariff=\"0\" VIFE=\"0\" BCDtoINT=\"0\" VIF_ASCII=\"\" Length=\"0\" "
-           "Conv_Float=\"0\" Force_Int32=\"0\" TP_Mod_Regs=\"0\" TP_Mod_Year=\"0\" Position=\"1\" Post_Operation=\"0\"/>";
+           "Conv_Float=\"0\" Force_Int32=\"0\" TP_Mod_Regs=\"0\" TP_Mod_Year=\"0\" Position=\"1\" "
+           "Post_Operation=\"0\"/>";
 }
 
 std::string networkText(int variablesPerNode) {
@@ -43,7 +43,8 @@ std::string networkText(int variablesPerNode) {
                 "Swap_IN=\"0\" Node_ID_Type=\"1\" Var_List_Type=\"0\" Cut_After=\"0\" "
                 "Manufacturer_Specific_Data=\"0\" MSD_Length=\"0\" MSD_Offset=\"0\" Access_Number=\"0\" MBus_Type=\"" +
                 std::string(wireless ? "0" : "1") + "\" wMBus_ManID=\"0x2C2D\" wMBus_Add=\"" +
-                std::to_string(70000000 + node) + "\" wMBus_Ver=\"1\" wMBus_DevType=\"7\" wMBus_En_Key=\"0\" wMBus_RSSI=\"0\">";
+                std::to_string(70000000 + node) +
+                "\" wMBus_Ver=\"1\" wMBus_DevType=\"7\" wMBus_En_Key=\"0\" wMBus_RSSI=\"0\">";
         for (int v = 0; v < variablesPerNode; ++v) text += variable(n++);
         text += "</Nodo>";
     }
@@ -53,7 +54,8 @@ std::string networkText(int variablesPerNode) {
 const char* kParGen =
     "<GeneralParameter><Sel_Dev_MBus_Present>1</Sel_Dev_MBus_Present><IP_1>192</IP_1><IP_2>168</IP_2><IP_3>0</IP_3>"
     "<IP_4>10</IP_4><SM_1>255</SM_1><SM_2>255</SM_2><SM_3>255</SM_3><SM_4>0</SM_4><GA_1>192</GA_1><GA_2>168</GA_2>"
-    "<GA_3>0</GA_3><GA_4>1</GA_4><Gat_Enable>0</Gat_Enable><TCP_Port>502</TCP_Port><TCP_Conn_TimeOut>2</TCP_Conn_TimeOut>"
+    "<GA_3>0</GA_3><GA_4>1</GA_4><Gat_Enable>0</Gat_Enable><TCP_Port>502</TCP_Port><TCP_Conn_TimeOut>2</"
+    "TCP_Conn_TimeOut>"
     "<Reset_24H>0</Reset_24H><wMBus_Mode>0</wMBus_Mode><wMBus_Radio_Channel>0</wMBus_Radio_Channel>"
     "<MBus_Convert_Float_Option_Words_Order>0</MBus_Convert_Float_Option_Words_Order>"
     "<Meter_Extention_TimeOut>0</Meter_Extention_TimeOut><Meter_Baud>3</Meter_Baud><Meter_Par>1</Meter_Par>"
@@ -100,8 +102,9 @@ void BM_NetworkSet(benchmark::State& state) {
     }
     state.counters["variables"] = static_cast<double>(perNode * (250 + 32));
     state.counters["bank2_bytes"] = static_cast<double>(bank2.usedLength());
-    state.counters["ns_per_variable"] = benchmark::Counter(
-        static_cast<double>(perNode * (250 + 32)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_variable"] =
+        benchmark::Counter(static_cast<double>(perNode * (250 + 32)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_NetworkSet)->Arg(1)->Arg(4)->Arg(16)->Arg(20)->Unit(benchmark::kMillisecond);
 

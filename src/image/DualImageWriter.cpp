@@ -1,0 +1,156 @@
+#include "image/DualImageWriter.h"
+
+#include <array>
+
+#include "image/CodeTables.h"
+#include "image/FormatLimits.h"
+#include "image/ImageCursor.h"
+#include "image/ImageRecords.h"
+#include "image/NodeReader.h"
+#include "image/ParGenValues.h"
+#include "image/ValueMemoryLayout.h"
+
+namespace cardenor::image {
+
+namespace {
+
+std::uint8_t low8(std::int32_t v) { return static_cast<std::uint8_t>(static_cast<std::uint32_t>(v)); }
+
+}  // namespace
+
+std::size_t DualImageWriter::Build_Dual_Image_Eth(ImageBuffer& buffer) { return build(buffer, true); }
+
+std::size_t DualImageWriter::Build_Dual_Image_Ser(ImageBuffer& buffer) { return build(buffer, false); }
+
+std::size_t DualImageWriter::build(ImageBuffer& buffer, bool ethernet) {
+    std::size_t header = 0;
+    if (ethernet) {
+        m_block.setDefaults();
+        buffer.put8(parameterArea, startMark);
+        m_block.set16(TDual_Block::Start_Mark, startMark);
+        header = parameterArea + 1;
+    }
+    const std::size_t nodeRecordSize = ethernet ? 29 : 20;
+    const std::size_t variableRecordSize = 30;
+    const std::uint8_t timePointSize = ethernet ? 6 : 5;
+    buffer.put32(header, static_cast<std::uint32_t>(header + 12));
+
+    NodeReadRules rules;
+    rules.enableTest = NodeReadRules::EnableTest::IntegerIsOne;
+    rules.accessNumber = ethernet;
+    rules.manufacturerData = ethernet;
+    rules.postOperation = ethernet;
+    NetworkNodes read;
+    if (m_docs.hasMBus()) read = NodeReader::read(m_docs.mbusRoot(), rules);
+    auto& nodes = read.wired;
+    FormatLimits::checkNodeCount(nodes.size(), "nodes");
+    std::size_t variables = 0;
+    for (const auto& node : nodes) {
+        FormatLimits::checkVariableCount(node.Vars.size(), node.label);
+        variables += node.Vars.size();
+    }
+    FormatLimits::checkMapEntries(variables, "register map");
+
+    std::uint64_t a = header + 12 + nodeRecordSize * nodes.size();
+    for (auto& node : nodes) {
+        node.Add = static_cast<std::uint32_t>(a);
+        a += variableRecordSize * node.Vars.size();
+    }
+    for (auto& node : nodes)
+        for (auto& v : node.Vars) {
+            v.Address_VIF_ASCII = static_cast<std::uint32_t>(a);
+            a += v.Len_VIF_ASCII;
+        }
+
+    ValueMemoryLayout memory;
+    for (auto& node : nodes) {
+        for (auto& v : node.Vars) {
+            const bool timePoint =
+                v.Type_Of_Data == TVariabile::TypeTimePoint && (v.Options & TVariabile::OptTimePointRegs);
+            v.slot = SlotLayout::of(v.Dimension, v.Length, v.Options, timePoint, timePointSize);
+        }
+        memory.place(node, ethernet);
+    }
+
+    ImageCursor out(buffer, header + 12);
+    for (const auto& node : nodes) {
+        ImageRecords::nodeHead(out, node);
+        if (!ethernet) continue;
+        out.u8(node.Cut_After);
+        out.u16(node.Mamu_Spec_Data);
+        out.u8(node.MSD_Length);
+        out.u8(node.MSD_Offset);
+        out.u16(node.Address_Arr_Calcolato);
+        out.u16(node.Access_Number);
+    }
+    for (const auto& node : nodes)
+        for (const auto& v : node.Vars) {
+            ImageRecords::variableHead(out, v);
+            out.u8(v.Position & 0xFFu);
+            out.u8(v.Post_Ope);
+        }
+    ImageRecords::unitTexts(out, nodes);
+    buffer.put32(header + 4, static_cast<std::uint32_t>(out.position()));
+    for (const auto& node : nodes)
+        for (const auto& v : node.Vars) ImageRecords::mapEntry(out, node, v, ethernet);
+    buffer.put32(header + 8, static_cast<std::uint32_t>(out.position()));
+
+    if (m_docs.hasParGen()) {
+        const ParGenValues pg(m_docs.parGenRoot());
+        static constexpr std::array<const char*, 12> kAddress{"IP_1", "IP_2", "IP_3", "IP_4", "SM_1", "SM_2",
+                                                              "SM_3", "SM_4", "GA_1", "GA_2", "GA_3", "GA_4"};
+        std::array<std::uint8_t, 12> address{};
+        for (std::size_t i = 0; i < address.size(); ++i) address[i] = low8(pg.required(kAddress[i]));
+        const std::int32_t gatEnable = pg.required("Gat_Enable");
+        const std::int32_t port = pg.required("TCP_Port");
+        const std::int32_t timeout = pg.numberOr("TCP_Conn_TimeOut", 2);
+        const std::int32_t meterBaud = pg.required("Meter_Baud");
+        const std::int32_t meterPar = pg.required("Meter_Par");
+        const std::int32_t requestType = pg.required("Meter_Req_Type");
+        const std::int32_t delay = pg.required("Meter_Req_Delay");
+
+        out.bytes(address.data(), address.size());
+        out.u8(low8(gatEnable));
+        out.u16(static_cast<std::uint32_t>(port));
+        out.u8(low8(meterBaud));
+        out.u8(low8(meterPar));
+        out.u8(low8(requestType));
+        out.u16(static_cast<std::uint32_t>(delay));
+        out.u8(static_cast<std::uint32_t>(nodes.size()));
+        out.u16(static_cast<std::uint32_t>(variables));
+        out.u8(low8(pg.numberOr("Node_State", 255)));
+
+        if (ethernet) {
+            auto& b = m_block;
+            const std::uint32_t baud = meterBaudRate(meterBaud);
+            const auto parity = static_cast<std::uint32_t>(meterPar > 0 ? meterPar + 1 : meterPar);
+            b.set32(TDual_Block::Meter_Baud, baud);
+            b.set32(TDual_Block::Meter_Baud_2, baud);
+            b.set16(TDual_Block::Meter_Parity, parity);
+            b.set16(TDual_Block::Meter_Parity_2, parity);
+            for (std::size_t i = 0; i < 4; ++i) {
+                b.set8(TDual_Block::IP_Address + i, address[i]);
+                b.set8(TDual_Block::Subnet_Mask + i, address[4 + i]);
+                b.set8(TDual_Block::Gateway + i, gatEnable == 0 ? 255 : address[8 + i]);
+            }
+            b.set16(TDual_Block::TCP_Port, static_cast<std::uint32_t>(port));
+            b.set16(TDual_Block::TCP_Port_2, static_cast<std::uint32_t>(port));
+            b.set32(TDual_Block::TCP_Timeout_ms, static_cast<std::uint32_t>(timeout) * 60000u);
+            std::uint32_t fixC = pg.textIs("Enable_Use_Fix_C_Field", "1") ? 128 : 0;
+            const auto fixValue = pg.text("Use_Fix_C_Field_Value");
+            fixC += (!pg.number("Use_Fix_C_Field_Value") || *fixValue == "0") ? 91 : 123;
+            b.set32(TDual_Block::Fix_C_Field, fixC);
+            if (m_deviceType == 1 && requestType == 0 && pg.textIs("Reply_Exception_Until_First_Read", "1"))
+                b.set8(TDual_Block::Exception_Until_First_Read, 1);
+        }
+    }
+
+    if (ethernet) {
+        buffer.putBytes(0, m_block.bytes().data(), TDual_Block::size);
+        buffer.putZeros(TDual_Block::size, parameterArea - 4 - TDual_Block::size);
+        buffer.put32(parameterArea - 4, m_block.byteSum());
+    }
+    return out.position();
+}
+
+}  // namespace cardenor::image

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+
+#include "image/ImageBuffer.h"
+#include "image/ProjectDocuments.h"
+
+namespace cardenor::image {
+
+// The single-bank image ("bank.bin") of the serial models and of the basic variants of types 2
+// and 3: header, 27-byte node records, 30-byte variable records, unit texts, register map and
+// a 13-byte settings section. It starts at position 0 and every address in it is a position.
+class SingleImageWriter {
+public:
+    SingleImageWriter(int deviceType, const ProjectDocuments& docs) : m_deviceType(deviceType), m_docs(docs) {}
+
+    // Writes the image into buffer from 0; returns its length.
+    std::size_t Build_Single_Image(ImageBuffer& buffer);
+
+    static constexpr std::size_t headerSize = 12;
+    static constexpr std::size_t nodeRecordSize = 27;
+    static constexpr std::size_t variableRecordSize = 30;
+
+private:
+    std::uint8_t serialPortSelection() const;
+
+    int m_deviceType;
+    const ProjectDocuments& m_docs;
+};
+
+}  // namespace cardenor::image
