@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,10 +21,12 @@ namespace {
 // An IPv4 header (20 bytes, no options) from 127.0.0.1 in front of an ICMP message.
 Bytes withIpHeader(const Bytes& icmp, std::uint8_t protocol = 1) {
     const std::size_t total = 20 + icmp.size();
-    Bytes b = {
+    const std::uint8_t header[20] = {
         0x45, 0x00, std::uint8_t(total >> 8), std::uint8_t(total), 0, 0, 0, 0, 64, protocol, 0, 0, 127, 0, 0, 1, 127, 0,
         0,    1};
-    b.insert(b.end(), icmp.begin(), icmp.end());
+    Bytes b(total);
+    std::copy(std::begin(header), std::end(header), b.begin());
+    std::copy(icmp.begin(), icmp.end(), b.begin() + 20);
     return b;
 }
 
