@@ -255,7 +255,11 @@ INSTANTIATE_TEST_SUITE_P(
                       WirePortCase{"Type6Present", 6, 0, ParGen().str(), 2},
                       WirePortCase{"Type1007Absent", 1007, 0, ParGen().set("Sel_Dev_MBus_Present", "0").str(), 0},
                       WirePortCase{"Type2AlwaysWired", 2, 1, ParGen().set("Sel_Dev_MBus_Present", "0").str(), 2},
-                      WirePortCase{"Type3WithoutParGen", 3, 1, std::nullopt, 2}),
+                      WirePortCase{"Type3WithoutParGen", 3, 1, std::nullopt, 2},
+                      WirePortCase{"Type1AlwaysWired", 1, 1, ParGen().remove("Sel_Dev_MBus_Present").str(), 2},
+                      // The second brand's edition compiles its wired nodes as type 1 does.
+                      WirePortCase{"Type1001AlwaysWired", 1001, 0, ParGen().remove("Sel_Dev_MBus_Present").str(), 2},
+                      WirePortCase{"Type1001WithoutParGen", 1001, 0, std::nullopt, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NetworkImage, NodeEnableAndTypeTexts) {
