@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -319,3 +320,27 @@ TEST(EthernetUpdateJob, UpdaterProgramAndDeviceName) {
         {7, " HD83270"}, {1007, " HD83270"}, {4, ""},         {5, ""}};
     for (const auto& [type, name] : names) EXPECT_EQ(EthernetUpdateJob::deviceName(type), name) << type;
 }
+
+#ifndef _WIN32
+// The whole job of the shipped model, byte for byte as the updater reads it: no declaration,
+// no indentation, empty elements written open and closed.
+TEST(EthernetUpdateJob, Type7JobMatchesTheGoldenFile) {
+    const auto dir = fs::temp_directory_path() / "cardenor-update-golden";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    EthernetUpdateJob::Input input{7, "192.168.2.205", "/opt/Cardenor/MASTER", "/opt/Cardenor/PROJECTS/Plant A", {}};
+    ASSERT_EQ(EthernetUpdateJob::save(dir, input), "");
+    const auto read = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string expected = read(fs::path(CARDENOR_TEST_DATA_DIR) / "update" / "Ethernet_Update_type7_all.xml");
+    ASSERT_FALSE(expected.empty());
+    const std::string actual = read(dir / "Ethernet_Update.xml");
+    const auto mismatch = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+    EXPECT_EQ(actual, expected) << "first difference at offset " << (mismatch.first - expected.begin());
+    fs::remove_all(dir);
+}
+#endif
