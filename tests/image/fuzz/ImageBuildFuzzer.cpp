@@ -35,9 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       hasMBus ? std::optional<std::string>(mbus) : std::nullopt);
         ImageBuilder builder(type, variant);
         builder.Build_Images(docs);
-        std::size_t total = 0;
-        for (const auto& file : builder.bankFiles()) total += file.bytes.size();
-        if (total == 0 && type != 0) __builtin_trap();  // every model writes at least one non-empty file
+        // Whatever the documents hold, a build that succeeds keeps the fixed shape of its banks.
+        for (const auto& file : builder.bankFiles()) {
+            const auto& b = file.bytes;
+            bool sound = true;
+            if (file.name == "bank1.bin") sound = b.size() == 3072;
+            if (file.name == "bank1_ESP32.bin") sound = b.size() == 2048;
+            if (file.name == "bank2.bin") sound = b.size() >= 21 && b[0] == 64;
+            if (file.name == "bank2_ESP32.bin") sound = b.size() >= 1024 + 21 && b[1024] == 64;
+            if (file.name == "bank.bin") sound = b.size() >= 12;
+            if (!sound) __builtin_trap();
+        }
     } catch (const ImageBuildError&) {
     }
     return 0;
