@@ -176,7 +176,7 @@ void TFBootTCP::LbButton1Click() {
     QEventLoop loop;
     std::thread worker([&loop, &outcome, client, host] {
         try {
-            outcome = PingCheck::run(*client, host);
+            if (client) outcome = PingCheck::run(*client, host);
         } catch (...) {
             outcome = PingCheck::Outcome::Error;
         }

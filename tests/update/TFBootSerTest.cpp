@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <fstream>
 #include <memory>
@@ -115,6 +116,27 @@ private slots:
         dialog.show();
         QCOMPARE(items(dialog), (QStringList{port("ttyS4"), port("ttyUSB7")}));
         QCOMPARE(list->currentText(), port("ttyS4"));
+    }
+
+    // As the main window uses it: one dialog, opened with exec() after each Update Device.
+    void everyExecStartsOnTheFirstPageWithFreshPorts() {
+        touch(m_dev / "ttyS2");
+        AppState state = stateFor(4, root());
+        TFBootSer dialog(state);
+        usePorts(dialog);
+        QStringList seen;
+        const auto visit = [&] {
+            seen << items(dialog).join(",");
+            seen << (find<QWidget>(dialog, "Page1")->isVisible() ? "page 1" : "page 2");
+            QTest::mouseClick(find<QPushButton>(dialog, "Btn_Next"), Qt::LeftButton);
+            dialog.close();
+        };
+        QTimer::singleShot(0, &dialog, visit);
+        dialog.exec();
+        touch(m_dev / "ttyS3");
+        QTimer::singleShot(0, &dialog, visit);
+        dialog.exec();
+        QCOMPARE(seen, (QStringList{port("ttyS2"), "page 1", port("ttyS2") + "," + port("ttyS3"), "page 1"}));
     }
 
     void nextWithoutPortRefuses() {
