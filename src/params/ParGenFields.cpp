@@ -1,0 +1,14 @@
+#include "params/ParGenFields.h"
+
+namespace cardenor {
+
+bool pollsFixedCyclic(int deviceType) { return deviceType == 6 || deviceType == 7 || deviceType == 1007; }
+
+ParGenFields parGenDefaults(int deviceType) {
+    ParGenFields fields;
+    if (pollsFixedCyclic(deviceType)) fields.Meter_Polls = kPollsCyclic;
+    if (deviceType == 2 || deviceType == 3) fields.Sel_Dev_MBus_Present = 1;  // fixed: always wired
+    return fields;
+}
+
+}  // namespace cardenor
