@@ -1,5 +1,6 @@
 #include "scan/ValueDecoder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -108,9 +109,9 @@ void ValueDecoder::decode(std::uint8_t vif, std::uint8_t firstVife, TVariable_MB
     if (primary.scaled) value = scale(value, primary.exponent);
     if (dataField == 13 && lvar <= 0xBF) {
         // A character string, whatever the VIF; it is sent last character first.
-        std::string characters(static_cast<std::size_t>(length), '\0');
-        for (int i = 0; i < length; ++i)
-            characters[static_cast<std::size_t>(i)] = static_cast<char>(data[length - 1 - i]);
+        const std::size_t count = std::min(static_cast<std::size_t>(std::max(length, 0)), data.size());
+        std::string characters(count, '\0');
+        for (std::size_t i = 0; i < count; ++i) characters[i] = static_cast<char>(data[count - 1 - i]);
         text = cp1252ToUtf8(characters);
         hasText = true;
     }
