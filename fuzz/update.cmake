@@ -1,0 +1,1 @@
+cardenor_fuzzer(fuzz_icmp_reply icmp_reply_fuzzer.cpp)
