@@ -20,6 +20,10 @@ TEST(DualImage, MeterParityCodes) {
         EXPECT_EQ(le16(bank, 18), code) << index;
         EXPECT_EQ(le16(bank, 66), code) << index;
         EXPECT_EQ(bank.at(kEthSettings + 16), std::stoi(index)) << index;  // the index as stored
+        const auto serial =
+            compile(1, 0, ParGen().set("Meter_Par", index).str(), network({wiredNode(1).add(variable())}));
+        EXPECT_EQ(serial->Bank_Buf().at(kSerSettings + 16), std::stoi(index)) << index;
+        EXPECT_EQ(serial->Bank_Buf().usedLength(), kSerSettings + 24);
     }
 }
 
