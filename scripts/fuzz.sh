@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses with clang and runs each for SECONDS (default 20), seeded with
-# tests/data/corpus and the harness's own seeds under tests/data/fuzz/<harness> when present.
+# the test data of its subsystem (the corpus frames, as bytes, for the frame decoder).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCARDENOR_FUZZ=ON -DCARDENOR_BUILD_UI=OFF \
       -DCARDENOR_BUILD_TESTS=OFF -DCARDENOR_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz
+# The wired frames of the corpus, as bytes, seed the frame decoder.
+hex_to_bin() { local hex; hex=$(tr -d ' \t\r\n' <"$1" | sed 's/../\\x&/g'); printf '%b' "$hex" >"$2"; }
+mkdir -p build-fuzz/seeds/scan_frame
+for f in tests/data/corpus/wired*/*.hex; do hex_to_bin "$f" "build-fuzz/seeds/scan_frame/$(basename "$f" .hex).bin"; done
+
 for harness in build-fuzz/fuzz/fuzz_*; do
   [[ -x "$harness" ]] || continue
   name=$(basename "$harness")
   work="build-fuzz/corpus/$name"
   mkdir -p "$work"
   seeds=("$work")
-  [[ -d "tests/data/fuzz/${name#fuzz_}" ]] && seeds+=("tests/data/fuzz/${name#fuzz_}")
+  case "$name" in
+    fuzz_scan_frame) seeds+=(build-fuzz/seeds/scan_frame) ;;
+    fuzz_pargen) seeds+=(tests/data/params) ;;
+    fuzz_network_document) seeds+=(tests/data/network) ;;
+    fuzz_image_build) seeds+=(tests/data/image) ;;
+    fuzz_language_file) seeds+=(data/LANGUAGE) ;;
+  esac
   echo "== $name (${seconds}s)"
   if ! "$harness" -max_total_time="$seconds" -print_final_stats=1 "${seeds[@]}" >"$work.log" 2>&1; then
     tail -n 60 "$work.log"
