@@ -19,12 +19,14 @@ for harness in build-fuzz/fuzz/fuzz_*; do
   mkdir -p "$work"
   seeds=("$work")
   case "$name" in
-    fuzz_scan_frame) seeds+=(build-fuzz/seeds/scan_frame) ;;
-    fuzz_pargen) seeds+=(tests/data/params) ;;
-    fuzz_network_document) seeds+=(tests/data/network) ;;
-    fuzz_image_build) seeds+=(tests/data/image) ;;
-    fuzz_language_file) seeds+=(data/LANGUAGE) ;;
+    fuzz_scan_frame) extra=build-fuzz/seeds/scan_frame ;;
+    fuzz_pargen) extra=tests/data/params ;;
+    fuzz_network_document) extra=tests/data/network ;;
+    fuzz_image_build) extra=tests/data/image ;;
+    fuzz_language_file) extra=data/LANGUAGE ;;
+    *) extra="" ;;
   esac
+  [[ -n "$extra" && -d "$extra" ]] && seeds+=("$extra")
   echo "== $name (${seconds}s)"
   if ! "$harness" -max_total_time="$seconds" -print_final_stats=1 "${seeds[@]}" >"$work.log" 2>&1; then
     tail -n 60 "$work.log"
