@@ -49,7 +49,7 @@ constexpr int kFullW = kGroupWidth - 2 * kLabelX;
 constexpr int kEditH = 21;
 constexpr int kComboH = 22;
 
-int idx(ParGenGroup g) { return static_cast<int>(g); }
+std::size_t idx(ParGenGroup g) { return static_cast<std::size_t>(g); }
 
 constexpr const char* kGroupNames[cardenor::kParGenGroupCount] = {
     "GB_Select_Device",
@@ -89,7 +89,8 @@ void TFParGen::FormCreate() {
     Set_Lang();
 }
 
-QGroupBox* TFParGen::makeGroup(ParGenGroup group, const char* name) {
+QGroupBox* TFParGen::makeGroup(ParGenGroup group) {
+    const char* name = kGroupNames[idx(group)];
     auto* box = new QGroupBox(this);
     box->setObjectName(name);
     box->hide();
@@ -105,9 +106,9 @@ QGroupBox* TFParGen::makeGroup(ParGenGroup group, const char* name) {
     expand->setFocusPolicy(Qt::NoFocus);
     connect(collapse, &QToolButton::clicked, this, [this, group] { Btn_GB_Collapse(group); });
     connect(expand, &QToolButton::clicked, this, [this, group] { Btn_GB_Expande(group); });
-    m_groups[static_cast<std::size_t>(idx(group))] = box;
-    m_collapseButtons[static_cast<std::size_t>(idx(group))] = collapse;
-    m_expandButtons[static_cast<std::size_t>(idx(group))] = expand;
+    m_groups[idx(group)] = box;
+    m_collapseButtons[idx(group)] = collapse;
+    m_expandButtons[idx(group)] = expand;
     return box;
 }
 
@@ -175,13 +176,13 @@ void TFParGen::createWidgets() {
     L_Title->setGeometry(kLeft, 40, kGroupWidth, 20);
 
     // 1. Select Device
-    auto* gbSel = makeGroup(ParGenGroup::Select_Device, "GB_Select_Device");
+    auto* gbSel = makeGroup(ParGenGroup::Select_Device);
     CB_Select_Device = makeCombo(gbSel, "CB_Select_Device", {});
     addRow(ParGenRow::Select_Device, ParGenGroup::Select_Device, {{CB_Select_Device, kLabelX, 0, kFullW, kComboH}});
     connect(CB_Select_Device, &QComboBox::currentIndexChanged, this, [this] { Move_GroupBoxs(); });
 
     // 2. Select Device with M-Bus on Wire
-    auto* gbWire = makeGroup(ParGenGroup::Sel_Dev_Wire_Present, "GB_Sel_Dev_Wire_Present");
+    auto* gbWire = makeGroup(ParGenGroup::Sel_Dev_Wire_Present);
     L_Wire_Present = makeLabel(gbWire, "L_Wire_Present");
     CB_SD_Wire_Present_MBus = makeCombo(gbWire, "CB_SD_Wire_Present_MBus", cardenor::wirePresentEntries());
     addRow(ParGenRow::Wire_Present, ParGenGroup::Sel_Dev_Wire_Present,
@@ -192,13 +193,13 @@ void TFParGen::createWidgets() {
     });
 
     // 3. Ethernet Connection
-    auto* gbEth = makeGroup(ParGenGroup::Ethernet_Connection, "GB_Ethernet_Connection");
+    auto* gbEth = makeGroup(ParGenGroup::Ethernet_Connection);
     CB_EthConn_En_DHCP_Cable = makeCheck(gbEth, "CB_EthConn_En_DHCP_Cable");
     addRow(ParGenRow::DHCP, ParGenGroup::Ethernet_Connection, {{CB_EthConn_En_DHCP_Cable, kLabelX, 0, kFullW, kEditH}});
     connect(CB_EthConn_En_DHCP_Cable, &QCheckBox::toggled, this, [this] { Move_GroupBoxs(); });
 
     // 4. Modbus TCP Slave / Ethernet
-    auto* gbTcp = makeGroup(ParGenGroup::Modbus_TCP_Slave, "GB_Modbus_TCP_Slave");
+    auto* gbTcp = makeGroup(ParGenGroup::Modbus_TCP_Slave);
     L_IP = makeLabel(gbTcp, "L_IP_Address");
     L_SM = makeLabel(gbTcp, "L_Subnet_Mask");
     CB_ModTCPs_EN_GAT = makeCheck(gbTcp, "CB_ModTCPs_EN_GAT");
@@ -228,10 +229,10 @@ void TFParGen::createWidgets() {
     addRow(ParGenRow::Reset_24h, ParGenGroup::Modbus_TCP_Slave, {{CB_Ethernet_Reset_24h, kLabelX, 0, kFullW, kEditH}});
 
     // 5. Modbus Slave
-    auto* gbMod = makeGroup(ParGenGroup::Modbus_Slave, "GB_Modbus_Slave");
+    auto* gbMod = makeGroup(ParGenGroup::Modbus_Slave);
     auto labelled = [&](ParGenRow row, ParGenGroup group, QLabel*& label, const char* labelName, QWidget* field,
                         int fieldH) {
-        label = makeLabel(m_groups[static_cast<std::size_t>(idx(group))], labelName);
+        label = makeLabel(m_groups[idx(group)], labelName);
         addRow(row, group, {{label, kLabelX, 2, kLabelW, kEditH}, {field, kFieldX, 0, kFieldW, fieldH}});
     };
     CB_Serial_Modbus_Slave = makeCombo(gbMod, "CB_Serial_Modbus_Slave", cardenor::serialEntries());
@@ -252,7 +253,7 @@ void TFParGen::createWidgets() {
              CB_Protocol_Modbus_Slave, kComboH);
 
     // 6. wM-Bus
-    auto* gbW = makeGroup(ParGenGroup::wMBus, "GB_wMBus");
+    auto* gbW = makeGroup(ParGenGroup::wMBus);
     CB_wMBus_Mode = makeCombo(gbW, "CB_wMBus_Mode", cardenor::wMBusModeEntries());
     labelled(ParGenRow::wMBus_Mode, ParGenGroup::wMBus, L_wMBus_Mode, "L_wMBus_Mode", CB_wMBus_Mode, kComboH);
     CB_wMBus_Radio_Channel = makeCombo(gbW, "CB_wMBus_Radio_Channel", cardenor::radioChannelEntries());
@@ -261,7 +262,7 @@ void TFParGen::createWidgets() {
              kComboH);
 
     // 7. M-Bus
-    auto* gbM = makeGroup(ParGenGroup::MBus, "GB_MBus");
+    auto* gbM = makeGroup(ParGenGroup::MBus);
     CB_MBus_Serial = makeCombo(gbM, "CB_MBus_Serial", cardenor::serialEntries());
     labelled(ParGenRow::MBus_Serial, ParGenGroup::MBus, L_MBus_Serial, "L_MBus_Serial", CB_MBus_Serial, kComboH);
     CB_MBus_Baud = makeCombo(gbM, "CB_MBus_Baud", cardenor::meterBaudEntries());
@@ -397,7 +398,7 @@ void TFParGen::Move_GroupBoxs() {
     int top = kFirstGroupTop;
     int lastBottom = kFirstGroupTop;
     for (const auto& gl : layout) {
-        const auto gi = static_cast<std::size_t>(idx(gl.group));
+        const auto gi = idx(gl.group);
         auto* box = m_groups[gi];
         const bool expanded = m_groupExpanded[gi];
         int height = kCollapsedHeight;
@@ -447,12 +448,12 @@ void TFParGen::Move_GroupBoxs() {
 }
 
 void TFParGen::Btn_GB_Collapse(ParGenGroup group) {
-    m_groupExpanded[static_cast<std::size_t>(idx(group))] = false;
+    m_groupExpanded[idx(group)] = false;
     Move_GroupBoxs();
 }
 
 void TFParGen::Btn_GB_Expande(ParGenGroup group) {
-    m_groupExpanded[static_cast<std::size_t>(idx(group))] = true;
+    m_groupExpanded[idx(group)] = true;
     Move_GroupBoxs();
 }
 

@@ -59,7 +59,7 @@ private:
 
     void FormCreate();
     void createWidgets();
-    QGroupBox* makeGroup(cardenor::ParGenGroup group, const char* name);
+    QGroupBox* makeGroup(cardenor::ParGenGroup group);
     QLabel* makeLabel(QGroupBox* parent, const char* name);
     QLineEdit* makeEdit(QGroupBox* parent, const char* name);
     QComboBox* makeCombo(QGroupBox* parent, const char* name, const std::vector<std::string>& entries);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -630,6 +631,17 @@ private slots:
         clickCheck("CB_Ethernet_Reset_24h");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), m_dlg->findChild<QWidget*>("Btn_OK"));
+    }
+
+    void activationMovesATallWindowDownToTheScreenTop() {
+        start(7);
+        showDialog();
+        const int screenTop = m_dlg->screen()->availableGeometry().top();
+        QVERIFY(m_dlg->frameGeometry().top() >= screenTop);
+        m_dlg->move(m_dlg->x(), screenTop - 150);
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(m_dlg.get(), &activate);
+        QCOMPARE(m_dlg->frameGeometry().top(), screenTop);
     }
 
     void failedWriteKeepsTheDialogOpen() {
