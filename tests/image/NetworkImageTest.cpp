@@ -137,6 +137,20 @@ TEST(NetworkImage, UnitTextsAreWrittenLastCharacterFirst) {
     EXPECT_EQ(le32(img, 5), 150u);  // the wired map follows the texts
 }
 
+TEST(NetworkImage, UnitTextBytesThatAreNotUtf8StayAsTheyStand) {
+    // A document written in an 8-bit code page: "\xB0C" (degree sign, C) is kept byte for byte.
+    const auto b = compile(2, 1, std::nullopt,
+                           network({wiredNode(5).add(variable()
+                                                         .set("Type", "21")
+                                                         .set("VIF_ASCII",
+                                                              "\xB0"
+                                                              "C"))}));
+    const auto& img = b->Bank2_Buf();
+    EXPECT_EQ(img.at(52 + 22), 2);
+    EXPECT_EQ(img.at(83), 'C');
+    EXPECT_EQ(img.at(84), 0xB0);
+}
+
 TEST(NetworkImage, ManufacturerDataComeFirstInTheNodesValueMemory) {
     // Type 7: a wired and a wireless node, each reserving 10 bytes of manufacturer data
     // before two "16" variables. Wired table 21, wireless 52, variables 83..206, maps 207, 235.
