@@ -1,0 +1,608 @@
+// The network editor driven as a user drives it: clicks in the tree, typing in the pages,
+// the context menu, the paste dialog and the message boxes.
+#include <unistd.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+#include <filesystem>
+#include <functional>
+
+#include "app/AppState.h"
+#include "app/FileDialog.h"
+#include "common/AtomicFile.h"
+#include "image/ProjectImageBuild.h"
+#include "network/NetworkDocument.h"
+#include "network/NetworkTestSupport.h"
+#include "network/TFMeter_Bus.h"
+#include "network/TFNewIDNode.h"
+#include "support/MessageBoxRecorder.h"
+
+namespace fs = std::filesystem;
+using namespace cardenor;
+using cardenor::ui::TFMeter_Bus;
+using cardenor::ui::TFNewIDNode;
+
+class MeterBusWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    fs::path m_dir;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<TFMeter_Bus> m_window;
+    std::unique_ptr<test::MessageBoxRecorder> m_boxes;
+
+    void makeEditor(int deviceType = 7) {
+        m_window.reset();
+        m_state = std::make_unique<AppState>(deviceType);
+        m_state->Project_Dir = m_dir;
+        m_state->File_MBus = m_dir / "M_Bus.xml";
+        m_state->File_ParGen = m_dir / "ParGen.xml";
+        m_window = std::make_unique<TFMeter_Bus>(*m_state);
+    }
+    void open() {
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void writeNetwork(const std::vector<TNodo>& nodes) {
+        QCOMPARE(QString::fromStdString(WriteNetworkDocument(m_state->File_MBus, nodes, m_state->DeviceType)),
+                 QString());
+    }
+    std::string fileText() const { return test::readFile(m_state->File_MBus); }
+
+    template <typename W>
+    W* find(const char* name) const {
+        auto* w = m_window->findChild<W*>(name);
+        if (!w) qFatal("no widget %s", name);
+        return w;
+    }
+    QTreeWidget* tree() const { return find<QTreeWidget>("TW"); }
+    QTreeWidgetItem* root() const { return tree()->topLevelItem(0); }
+    QStringList childLabels(QTreeWidgetItem* item) const {
+        QStringList out;
+        for (int i = 0; i < item->childCount(); ++i) out << item->child(i)->text(0);
+        return out;
+    }
+
+    void click(QTreeWidgetItem* item, Qt::MouseButton button = Qt::LeftButton) {
+        tree()->scrollToItem(item);
+        QTest::mouseClick(tree()->viewport(), button, {}, tree()->visualItemRect(item).center());
+    }
+    void click(const char* button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
+    void type(const char* field, const QString& text) {
+        auto* edit = find<QLineEdit>(field);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+    void check(const char* box, bool on) {
+        auto* b = find<QCheckBox>(box);
+        if (b->isChecked() != on) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+        QCOMPARE(b->isChecked(), on);
+    }
+    void choose(const char* combo, int index) {
+        auto* box = find<QComboBox>(combo);
+        box->setFocus();
+        box->setCurrentIndex(index);
+    }
+    // Right-click on an item and pick an entry of the context menu.
+    void contextMenu(QTreeWidgetItem* item, const char* action) {
+        if (item) {
+            click(item, Qt::RightButton);
+        } else {
+            tree()->clearSelection();
+        }
+        const QPoint pos = item ? tree()->visualItemRect(item).center() : QPoint(5, tree()->viewport()->height() - 5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, tree()->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(tree()->viewport(), &event);
+        auto* menu = m_window->findChild<QMenu*>("PopupMenu");
+        QVERIFY(menu && menu->isVisible());
+        QAction* chosen = nullptr;
+        for (auto* a : menu->actions())
+            if (a->objectName() == action) chosen = a;
+        QVERIFY(chosen);
+        QVERIFY(chosen->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+    }
+    // Runs steps against the paste dialog while it is shown modally.
+    void whenPasteDialogShown(std::function<void(TFNewIDNode*)> steps) {
+        QTimer::singleShot(0, this, [this, steps] {
+            auto* dialog = qobject_cast<TFNewIDNode*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                whenPasteDialogShown(steps);
+                return;
+            }
+            steps(dialog);
+            if (QTest::currentTestFailed() && dialog->isVisible()) dialog->reject();  // never hang on a failure
+        });
+    }
+    static void setCell(TFNewIDNode* dialog, int row, const QString& text) {
+        auto* grid = dialog->findChild<QTableWidget*>("ASG_MR_Var");
+        auto* item = grid->item(row, 1);
+        QVERIFY(item);
+        grid->scrollToItem(item);
+        const QPoint at = grid->visualItemRect(item).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QLineEdit* editor = nullptr;  // the open cell editor (closed ones linger hidden until deleted)
+        for (auto* e : grid->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);  // committed when the user moves on or presses OK
+    }
+    static void setField(TFNewIDNode* dialog, const char* name, const QString& text) {
+        auto* edit = dialog->findChild<QLineEdit*>(name);
+        QVERIFY(edit && edit->isVisible());
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+    }
+
+    // Boiler (primary 5, state 10, ident 11) with Energy 50/51; Radio (wireless) with Flow 400.
+    std::vector<TNodo> sample() const {
+        auto boiler = test::makeWired("Boiler", 5, 10, 11);
+        boiler.Var_List = {test::makeVar("Energy", 50, 51), test::makeVar("Power", 60)};
+        auto radio = test::makeWireless("Radio", "0x1234", 30, 31, 32);
+        radio.wMBus_ManID = "0x2C2D";
+        radio.wMBus_Ver = "1";
+        radio.wMBus_DevType = "7";
+        radio.Var_List = {test::makeVar("Flow", 400)};
+        return {boiler, radio};
+    }
+
+private slots:
+    void init() {
+        m_dir = fs::temp_directory_path() / ("cardenor-netui-" + std::to_string(::getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        m_boxes = std::make_unique<test::MessageBoxRecorder>();
+        makeEditor();
+    }
+    void cleanup() {
+        m_window.reset();
+        m_boxes.reset();
+        ui::FileDialog::setInterceptor({});
+        fs::remove_all(m_dir);
+    }
+
+    void openingWithoutDocumentShowsTheRootAndOkWritesAnEmptyNetwork() {
+        open();
+        QCOMPARE(tree()->topLevelItemCount(), 1);
+        QCOMPARE(root()->text(0), QStringLiteral("M-Bus Network"));
+        QCOMPARE(root()->childCount(), 0);
+        click("Btn_OK");
+        QCOMPARE(m_window->result(), int(QDialog::Accepted));
+        QCOMPARE(QString::fromStdString(fileText()), QStringLiteral("<M-Bus_Network/><!--SW_VERSION = 1.523-->"));
+        QVERIFY(m_boxes->boxes.empty());
+    }
+
+    void addWiredNodeAndVariableThenOkWritesACompilableDocument() {
+        open();
+        choose("CB_MBus_Type", 1);
+        QVERIFY(!find<QWidget>("P_wMBus_Node")->isVisible());
+        QVERIFY(find<QWidget>("E_New_Node_ID_Pri")->isVisible());
+        check("CB_Node_En", true);
+        type("E_New_Node_Desc", "Boiler");
+        type("E_New_Node_ID_Pri", "05");
+        type("E_New_Node_ID_Sec", "1");
+        type("E_Node_State", "1");
+        type("E_Iden", "2");
+        type("E_Manu_Spec_Data", "0");
+        type("E_MSD_Length", "1");
+        type("E_MSD_Offset", "0");
+        type("E_Access_Number", "0");
+        QCOMPARE(find<QPushButton>("btn_Add_Node")->text(), QStringLiteral("ADD NODE"));
+        click("btn_Add_Node");
+        QVERIFY2(m_boxes->boxes.empty(), qPrintable(m_boxes->texts().join("|")));
+        QCOMPARE(childLabels(root()), QStringList{"ID 05 - Boiler"});  // the address as typed
+
+        click(root()->child(0));
+        QCOMPARE(find<QPushButton>("btn_Add_Node")->text(), QStringLiteral("MODIFY NODE"));
+        QCOMPARE(find<QPushButton>("btn_Add_Var")->text(), QStringLiteral("ADD VARIABLE"));
+        QVERIFY(!find<QWidget>("E_Position")->isVisible());  // "By Type" hides the position
+        type("E_New_Var_Desc", "Energy");
+        choose("CB_Var_Dim", 2);
+        type("E_Var_MR", "10");
+        type("E_Scale_MB", "0");
+        click("btn_Add_Var");
+        QVERIFY2(m_boxes->boxes.empty(), qPrintable(m_boxes->texts().join("|")));
+        QCOMPARE(childLabels(root()->child(0)), QStringList{"VAR - Energy"});
+
+        // A wireless node too, so that the compiler reads a variable whatever the wire port.
+        tree()->clearSelection();
+        choose("CB_MBus_Type", 0);
+        type("E_New_Node_Desc", "Radio");
+        type("E_wMBus_ManID", "0x2C2D");
+        type("E_wMBus_Add", "0x12345678");
+        type("E_wMBus_Ver", "1");
+        type("E_wMBus_DevType", "7");
+        type("E_wMBus_NodeState", "0");
+        type("E_wMBus_Ident", "0");
+        type("E_wMBus_RSSI", "0");
+        type("E_wMBus_Access_Number", "0");
+        type("E_Manu_Spec_Data", "0");
+        click("btn_Add_Node");
+        QVERIFY2(m_boxes->boxes.empty(), qPrintable(m_boxes->texts().join("|")));
+        click(root()->child(1));
+        type("E_New_Var_Desc", "Flow");
+        type("E_Var_MR", "20");
+        type("E_Scale_MB", "0");
+        click("btn_Add_Var");
+        QVERIFY2(m_boxes->boxes.empty(), qPrintable(m_boxes->texts().join("|")));
+
+        click("Btn_OK");
+        QCOMPARE(m_window->result(), int(QDialog::Accepted));
+        const auto text = fileText();
+        QVERIFY(text.find(R"(<Nodo Node_Enable="1" ID_Primary="5" ID_Secondary="1" Descrizione="Boiler")") !=
+                std::string::npos);
+        QVERIFY(text.find(R"(Desc="Energy" Type="0" Fun_Field="0" Dim="2" Unit="0" ModReg="10" ModScale="0")") !=
+                std::string::npos);
+        QVERIFY(text.find(R"(MBus_Type="0" wMBus_ManID="0x2C2D" wMBus_Add="0x12345678")") != std::string::npos);
+        const auto built = image::buildProjectImages(7, 0, m_dir, m_dir / "bin");
+        QVERIFY2(built.ok, built.error.c_str());
+        QVERIFY(fs::exists(m_dir / "bin" / "bank2.bin"));
+
+        // The next opening shows the address in decimal.
+        m_window->show();
+        QCOMPARE(root()->child(0)->text(0), QStringLiteral("ID 5 - Boiler"));
+    }
+
+    void registerConflictNamesTheNodeAndVariableAndCancelAsks() {
+        writeNetwork(sample());
+        const auto before = fileText();
+        open();
+        click(root()->child(1));  // Radio
+        type("E_New_Var_Desc", "Copy");
+        type("E_Var_MR", "50");
+        type("E_Scale_MB", "0");
+        click("btn_Add_Var");
+        QCOMPARE(m_boxes->texts(),
+                 QStringList{"Error!! ModBus Register already use in the Node \"Boiler\", Variable \"Energy\" "
+                             "(Modbus Register)"});
+        QCOMPARE(root()->child(1)->childCount(), 1);                          // nothing added
+        QCOMPARE(find<QLineEdit>("E_Var_MR")->text(), QStringLiteral("50"));  // the entry stays for correction
+        m_boxes->clear();
+        type("E_Var_MR", "10");  // Boiler's node state
+        click("btn_Add_Var");
+        QCOMPARE(m_boxes->last(),
+                 QStringLiteral("Error!! ModBus Register already use in the Node \"Boiler\" (Node State)"));
+
+        // A failed add still marks the network as changed: Cancel asks; No keeps the window open.
+        m_boxes->clear();
+        m_boxes->answers = {ui::MsgAnswer::No};
+        click("Btn_Cancel");
+        QCOMPARE(m_boxes->texts(), QStringList{"Do you want to exit without saving changes?"});
+        QVERIFY(m_window->isVisible());
+        m_boxes->answers = {ui::MsgAnswer::Yes};
+        click("Btn_Cancel");
+        QVERIFY(!m_window->isVisible());
+        QCOMPARE(m_window->result(), int(QDialog::Rejected));
+        QCOMPARE(fileText(), before);
+    }
+
+    void cancelWithoutChangesClosesAtOnce() {
+        writeNetwork(sample());
+        open();
+        click(root()->child(0));
+        click("Btn_Cancel");
+        QVERIFY(!m_window->isVisible());
+        QVERIFY(m_boxes->boxes.empty());
+    }
+
+    void modifyVariableKeepsItsRegisterAndRelabels() {
+        writeNetwork(sample());
+        open();
+        click(root()->child(0)->child(0));  // Energy
+        QCOMPARE(find<QPushButton>("btn_Add_Var")->text(), QStringLiteral("MODIFY VARIABLE"));
+        QCOMPARE(find<QPushButton>("btn_Add_Node")->text(), QStringLiteral("ADD NODE"));
+        QCOMPARE(find<QLineEdit>("E_Var_MR")->text(), QStringLiteral("50"));
+        type("E_New_Var_Desc", "Heat energy");
+        click("btn_Add_Var");
+        QVERIFY2(m_boxes->boxes.empty(), qPrintable(m_boxes->texts().join("|")));
+        QCOMPARE(root()->child(0)->child(0)->text(0), QStringLiteral("VAR - Heat energy"));
+        click("Btn_OK");
+        const auto back = ReadNetworkDocument(m_state->File_MBus, 7);
+        QCOMPARE(QString::fromStdString(back.nodes.at(0).Var_List.at(0).Description), QStringLiteral("Heat energy"));
+        QCOMPARE(back.nodes.at(0).Var_List.at(0).Modbus_Register, 50);
+    }
+
+    void nodeChecksShowTheirMessages() {
+        writeNetwork(sample());
+        open();
+        choose("CB_MBus_Type", 1);
+        type("E_New_Node_Desc", "Other");
+        type("E_New_Node_ID_Pri", "256");
+        type("E_New_Node_ID_Sec", "1");
+        type("E_Node_State", "0");
+        type("E_Iden", "0");
+        click("btn_Add_Node");
+        QCOMPARE(m_boxes->texts(), QStringList{"Error!! Primary ID Node M-Bus must be between 0 and 255"});
+        // A taken address is reported and the check goes on to the next field.
+        m_boxes->clear();
+        type("E_New_Node_ID_Pri", "5");
+        type("E_Node_State", "70000");
+        click("btn_Add_Node");
+        QCOMPARE(m_boxes->texts(), (QStringList{"Error!! ID Node is already used",
+                                                "Error!! Modbus Node State must be between 0 and 59999"}));
+        QCOMPARE(root()->childCount(), 2);
+    }
+
+    void wirelessNodeWithKeyBytes() {
+        open();
+        choose("CB_MBus_Type", 0);
+        QVERIFY(find<QWidget>("P_wMBus_Node")->isVisible());
+        QVERIFY(!find<QWidget>("E_New_Node_ID_Pri")->isVisible());
+        QVERIFY(find<QWidget>("E_Manu_Spec_Data")->isVisible());
+        QVERIFY(!find<QWidget>("E_Access_Number")->isVisible());
+        check("CB_Node_En", true);
+        type("E_New_Node_Desc", "Water");
+        type("E_wMBus_ManID", "0x2C2D");
+        type("E_wMBus_Add", "0x12345678");
+        type("E_wMBus_Ver", "$1B");
+        type("E_wMBus_DevType", "7");
+        type("E_wMBus_NodeState", "100");
+        type("E_wMBus_Ident", "101");
+        type("E_wMBus_RSSI", "102");
+        type("E_wMBus_Access_Number", "103");
+        type("E_Manu_Spec_Data", "0");
+        for (int k = 1; k <= 16; ++k)
+            type(qPrintable(QStringLiteral("E_wMBus_K%1").arg(k)), k == 5 ? QStringLiteral("256") : QString::number(k));
+        // The key bytes count only with "Key Enable".
+        check("CB_wMBus_EnKey", true);
+        click("btn_Add_Node");
+        QCOMPARE(m_boxes->texts(), QStringList{"Error!! Key (Byte 5) must be between 0x00 and 0xFF"});
+        QCOMPARE(root()->childCount(), 0);
+        m_boxes->clear();
+        type("E_wMBus_K5", "0xA5");
+        click("btn_Add_Node");
+        QVERIFY2(m_boxes->boxes.empty(), qPrintable(m_boxes->texts().join("|")));
+        QCOMPARE(childLabels(root()), QStringList{"wM-Bus Node - Address 0x12345678 - Water"});
+        // Its RSSI register is now taken for variables.
+        click(root()->child(0));
+        type("E_New_Var_Desc", "Volume");
+        type("E_Var_MR", "102");
+        type("E_Scale_MB", "0");
+        click("btn_Add_Var");
+        QCOMPARE(m_boxes->last(), QStringLiteral("Error!! ModBus Register already use in the Node \"Water\" (RSSI)"));
+        click("Btn_OK");
+        const auto text = fileText();
+        QVERIFY(text.find(R"(wMBus_En_Key="1" wMBus_Key_1="1")") != std::string::npos);
+        QVERIFY(text.find(R"(wMBus_Key_5="0xA5")") != std::string::npos);
+        QVERIFY(text.find(R"(wMBus_RSSI="102")") != std::string::npos);
+        QVERIFY(text.find(R"(Access_Number="103")") != std::string::npos);
+    }
+
+    void deleteNodeTakesItsVariables() {
+        writeNetwork(sample());
+        open();
+        m_boxes->answers = {ui::MsgAnswer::No};
+        contextMenu(root()->child(0), "DeleteItem1");
+        QCOMPARE(m_boxes->texts(), QStringList{"Are you sure to want to cancel this Node?"});
+        QCOMPARE(root()->childCount(), 2);
+        m_boxes->answers = {ui::MsgAnswer::Yes};
+        contextMenu(root()->child(0), "DeleteItem1");
+        QCOMPARE(childLabels(root()), QStringList{"wM-Bus Node - Address 0x1234 - Radio"});
+        click("Btn_OK");
+        const auto back = ReadNetworkDocument(m_state->File_MBus, 7);
+        QCOMPARE(back.nodes.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(back.nodes[0].Description), QStringLiteral("Radio"));
+        // The Boiler's registers are free again.
+        QVERIFY(fileText().find("ModReg=\"50\"") == std::string::npos);
+    }
+
+    void pasteNodeWithNewAddressAndRegisters() {
+        writeNetwork(sample());
+        open();
+        contextMenu(root()->child(0), "CopyNode1");
+        // First attempt keeps the copy's address and registers: refused, the dialog stays open.
+        int attempts = 0;
+        whenPasteDialogShown([&](TFNewIDNode* dialog) {
+            ++attempts;
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("New Node ID"));
+            auto* grid = dialog->findChild<QTableWidget*>("ASG_MR_Var");
+            QCOMPARE(grid->rowCount(), 6);
+            QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("Modbus Register"));
+            QCOMPARE(grid->item(2, 0)->text(), QStringLiteral("Time Point Register"));
+            QCOMPARE(grid->item(3, 2)->text(), QStringLiteral("Power"));
+            QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_OK"), Qt::LeftButton);
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(m_boxes->texts().value(0), QStringLiteral("Error!! ID Node is already used"));
+            QCOMPARE(m_boxes->texts().value(1),
+                     QStringLiteral("Error!! ModBus Register already use in the Node \"Boiler\", Variable \"Energy\" "
+                                    "(Modbus Register)"));
+            m_boxes->clear();
+            setField(dialog, "E_New_Node_ID_Pri", "6");
+            setField(dialog, "E_MR_NodeState", "12");
+            setField(dialog, "E_MR_IdentNum", "13");
+            setCell(dialog, 0, "70");
+            setCell(dialog, 1, "71");
+            setCell(dialog, 3, "80");
+            QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_OK"), Qt::LeftButton);
+        });
+        contextMenu(root()->child(1), "PasteNode1");
+        QCOMPARE(attempts, 1);
+        QVERIFY2(m_boxes->boxes.empty(), qPrintable(m_boxes->texts().join("|")));
+        QCOMPARE(root()->childCount(), 3);
+        QCOMPARE(root()->child(2)->text(0), QStringLiteral("ID 6 - Boiler"));
+        QCOMPARE(childLabels(root()->child(2)), (QStringList{"VAR - Energy", "VAR - Power"}));
+        const auto& pasted = m_window->Nodi_List().at(2);
+        QCOMPARE(pasted.Node_Pri, 6);
+        QCOMPARE(pasted.Node_State, 12);
+        QCOMPARE(pasted.Ident_Num, 13);
+        QCOMPARE(pasted.Var_List.at(0).Modbus_Register, 70);
+        QCOMPARE(pasted.Var_List.at(0).Modbus_Scale, 71);
+        QCOMPARE(pasted.Var_List.at(1).Modbus_Register, 80);
+        QVERIFY(m_window->Is_Change());
+    }
+
+    void refusedVariablePasteChangesNothing() {
+        writeNetwork(sample());
+        open();
+        contextMenu(root()->child(0)->child(0), "CopyVariable1");
+        whenPasteDialogShown([&](TFNewIDNode* dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("New Variable"));
+            QVERIFY(!dialog->findChild<QLineEdit*>("E_New_Node_ID_Pri")->isVisible());
+            QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_OK"), Qt::LeftButton);
+            QVERIFY(dialog->isVisible());
+            QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_Cancel"), Qt::LeftButton);
+        });
+        contextMenu(root()->child(0), "PasteVariable1");
+        QCOMPARE(m_boxes->texts(),
+                 QStringList{"Error!! ModBus Register already use in the Node \"Boiler\", Variable \"Energy\" "
+                             "(Modbus Register)"});
+        QCOMPARE(root()->child(0)->childCount(), 2);
+        QVERIFY(!m_window->Is_Change());
+    }
+
+    void clipboardSurvivesReopening() {
+        writeNetwork(sample());
+        open();
+        auto* menu = m_window->findChild<QMenu*>("PopupMenu");
+        QAction* pasteNode = nullptr;
+        for (auto* a : menu->actions())
+            if (a->objectName() == "PasteNode1") pasteNode = a;
+        QVERIFY(!pasteNode->isEnabled());
+        contextMenu(root()->child(1), "CopyNode1");
+        QVERIFY(pasteNode->isEnabled());
+        click("Btn_Cancel");
+        QVERIFY(!m_window->isVisible());
+        open();
+        QVERIFY(pasteNode->isEnabled());
+        whenPasteDialogShown([&](TFNewIDNode* dialog) {
+            QVERIFY(dialog->findChild<QLineEdit*>("E_wMBus_Add")->isVisible());  // a wireless copy
+            QVERIFY(dialog->findChild<QLineEdit*>("E_wMBus_RSSI")->isVisible());
+            setField(dialog, "E_wMBus_Add", "0x9999");
+            setField(dialog, "E_wMBus_RSSI", "42");
+            setCell(dialog, 0, "401");
+            QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_OK"), Qt::LeftButton);
+        });
+        contextMenu(root()->child(0), "PasteNode1");
+        QVERIFY2(m_boxes->boxes.empty(), qPrintable(m_boxes->texts().join("|")));
+        QCOMPARE(root()->child(2)->text(0), QStringLiteral("wM-Bus Node - Address 0x9999 - Radio"));
+        QCOMPARE(m_window->Nodi_List().at(2).RSSI, 42);
+    }
+
+    void importValidNetwork() {
+        writeNetwork(sample());
+        const auto imported = test::networkData("type7-mixed.xml");
+        ui::FileDialog::setInterceptor([&](const QString&, const QString&, const QString& filter) {
+            [&] { QCOMPARE(filter, QStringLiteral("XML File (*.xml)")); }();
+            return QString::fromStdString(imported.string());
+        });
+        open();
+        m_boxes->answers = {ui::MsgAnswer::No};
+        click("Btn_ImportNet");
+        QCOMPARE(m_boxes->texts(), QStringList{"Do you really want to overwrite the existing M-Bus Network?"});
+        QCOMPARE(root()->child(0)->text(0), QStringLiteral("ID 5 - Boiler"));
+        m_boxes->clear();
+        m_boxes->answers = {ui::MsgAnswer::Yes};
+        click("Btn_ImportNet");
+        QCOMPARE(fileText(), test::readFile(imported));
+        QCOMPARE(childLabels(root()),
+                 (QStringList{"ID 12345678 - Heat \"north\" & co", "wM-Bus Node - Address -2147483000 - Water radio"}));
+        QVERIFY(!m_window->Is_Change());
+    }
+
+    void importOfABrokenFileChangesNothing() {
+        writeNetwork(sample());
+        const auto before = fileText();
+        ui::FileDialog::setInterceptor([&](const QString&, const QString&, const QString&) {
+            return QString::fromStdString(test::networkData("missing-descrizione.xml").string());
+        });
+        open();
+        click("Btn_ImportNet");
+        QCOMPARE(m_boxes->boxes.size(), std::size_t(1));
+        QVERIFY(m_boxes->last().startsWith("Cannot import missing-descrizione.xml: node 1"));
+        QCOMPARE(fileText(), before);
+        QCOMPARE(root()->childCount(), 2);
+        // The project's own file chosen: read again, never lost.
+        ui::FileDialog::setInterceptor([&](const QString&, const QString&, const QString&) {
+            return QString::fromStdString(m_state->File_MBus.string());
+        });
+        m_boxes->clear();
+        click("Btn_ImportNet");
+        QVERIFY(m_boxes->boxes.empty());
+        QCOMPARE(fileText(), before);
+        QCOMPARE(root()->childCount(), 2);
+    }
+
+    void unreadableDocumentIsReportedAndNeverOverwritten() {
+        QCOMPARE(QString::fromStdString(
+                     saveFileAtomically(m_state->File_MBus, test::readFile(test::networkData("bad-modreg.xml")))),
+                 QString());
+        const auto before = fileText();
+        open();
+        QCOMPARE(m_boxes->boxes.size(), std::size_t(1));
+        QVERIFY(m_boxes->last().contains("variable 1 (\"Energy\"): the attribute \"ModReg\""));
+        QCOMPARE(root()->childCount(), 0);
+        QVERIFY(!find<QPushButton>("Btn_OK")->isEnabled());
+        click("Btn_Cancel");
+        QCOMPARE(fileText(), before);
+    }
+
+    void wiredOnlyModelHasNoRadioFields() {
+        makeEditor(2);
+        writeNetwork({test::makeWired("Meter", 3)});
+        open();
+        QVERIFY(!find<QWidget>("CB_MBus_Type")->isVisible());
+        QVERIFY(!find<QWidget>("P_wMBus_Node")->isVisible());
+        click(root()->child(0));
+        QVERIFY(find<QWidget>("E_New_Node_ID_Pri")->isVisible());
+        QVERIFY(find<QWidget>("E_Manu_Spec_Data")->isVisible());
+        QCOMPARE(find<QLineEdit>("E_New_Node_ID_Pri")->text(), QStringLiteral("3"));
+    }
+
+    void largeNetworkOpensOnce() {
+        std::vector<TNodo> nodes;
+        int reg = 1;
+        for (int i = 0; i < 282; ++i) {
+            auto n = i < 250 ? test::makeWired("Meter " + std::to_string(i), i % 250)
+                             : test::makeWireless("Radio", std::to_string(i));
+            n.Node_State = reg++;
+            for (int j = 0; j < 20; ++j) n.Var_List.push_back(test::makeVar("V" + std::to_string(j), reg++));
+            nodes.push_back(std::move(n));
+        }
+        writeNetwork(nodes);
+        open();
+        QCOMPARE(root()->childCount(), 282);
+        qInfo("opening 282 nodes x 20 variables took %lld ms",
+              static_cast<long long>(m_window->lastOpenMilliseconds()));
+        auto* last = root()->child(281);
+        last->setExpanded(true);
+        click(last->child(19));
+        QCOMPARE(find<QLineEdit>("E_New_Var_Desc")->text(), QStringLiteral("V19"));
+        // An edit relabels one item; the tree is not rebuilt.
+        auto* first = root()->child(0);
+        click(first);
+        type("E_New_Node_Desc", "Renamed");
+        click("btn_Add_Node");
+        QVERIFY2(m_boxes->boxes.empty(), qPrintable(m_boxes->texts().join("|")));
+        QCOMPARE(root()->child(0), first);
+        QCOMPARE(first->text(0), QStringLiteral("ID 0 - Renamed"));
+    }
+
+    void screenshots() {
+        writeNetwork(sample());
+        m_window->resize(834, 700);
+        open();
+        click(root()->child(0));
+        const auto docs = fs::path(CARDENOR_SOURCE_DIR) / "docs";
+        fs::create_directories(docs);
+        QVERIFY(m_window->grab().save(QString::fromStdString((docs / "network-wired.png").string())));
+        click(root()->child(1));
+        QVERIFY(find<QWidget>("P_wMBus_Node")->isVisible());
+        QVERIFY(m_window->grab().save(QString::fromStdString((docs / "network-wireless.png").string())));
+    }
+};
+
+QTEST_MAIN(MeterBusWindowTest)
+#include "MeterBusWindowTest.moc"
