@@ -17,7 +17,11 @@ std::uint8_t* ImageBuffer::room(std::size_t pos, std::size_t count) {
     if (pos > m_capacity || count > m_capacity - pos)
         throw ImageBuildError("The configuration is too large for the converter: " + m_name + " holds at most " +
                               std::to_string(m_capacity) + " bytes.");
-    if (pos + count > m_bytes.size()) m_bytes.resize(pos + count, 0);
+    if (pos + count > m_bytes.size()) {
+        // Grow in steps: an image is written a few bytes at a time.
+        const std::size_t wanted = std::max({pos + count, 2 * m_bytes.size(), std::size_t{4096}});
+        m_bytes.resize(std::min(wanted, m_capacity), 0);
+    }
     return m_bytes.data() + pos;
 }
 

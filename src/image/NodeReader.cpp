@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/NumberText.h"
+#include "image/AttributeCursor.h"
 #include "image/CodeTables.h"
 #include "image/ImageBuildError.h"
 #include "image/UnitText.h"
@@ -14,26 +15,26 @@ namespace {
 
 constexpr std::size_t kMaxUnitText = 255;
 
-std::optional<std::int32_t> attrNumber(pugi::xml_node node, const char* name) {
-    const auto attr = node.attribute(name);
+std::optional<std::int32_t> attrNumber(AttributeCursor& node, const char* name) {
+    const auto attr = node.find(name);
     if (!attr) return std::nullopt;
     return parseInt32(attr.value());
 }
 
-std::int32_t attrOr(pugi::xml_node node, const char* name, std::int32_t fallback) {
+std::int32_t attrOr(AttributeCursor& node, const char* name, std::int32_t fallback) {
     return attrNumber(node, name).value_or(fallback);
 }
 
 // Low 32 bits of a value read as a 64-bit number.
-std::uint32_t attrLow32(pugi::xml_node node, const char* name, std::uint32_t fallback) {
-    const auto attr = node.attribute(name);
+std::uint32_t attrLow32(AttributeCursor& node, const char* name, std::uint32_t fallback) {
+    const auto attr = node.find(name);
     if (!attr) return fallback;
     const auto value = parseInt64(attr.value());
     return value ? static_cast<std::uint32_t>(static_cast<std::uint64_t>(*value)) : fallback;
 }
 
-bool attrIsOne(pugi::xml_node node, const char* name) {
-    const auto attr = node.attribute(name);
+bool attrIsOne(AttributeCursor& node, const char* name) {
+    const auto attr = node.find(name);
     return attr && std::string_view(attr.value()) == "1";
 }
 
@@ -51,10 +52,12 @@ std::string describe(const char* kind, std::size_t number, pugi::xml_node elemen
 class VariableContext {
 public:
     VariableContext(const std::string& nodeLabel, std::size_t number, pugi::xml_node element)
-        : m_nodeLabel(nodeLabel), m_number(number), m_element(element) {}
+        : m_nodeLabel(nodeLabel), m_number(number), m_element(element), m_attributes(element) {}
 
-    std::int32_t required(const char* name) const {
-        const auto attr = m_element.attribute(name);
+    AttributeCursor& attributes() { return m_attributes; }
+
+    std::int32_t required(const char* name) {
+        const auto attr = m_attributes.find(name);
         if (!attr)
             refuse(std::string("the attribute \"") + name + "\" is missing; it is required to build the images.");
         const auto value = parseInt32(attr.value());
@@ -71,9 +74,11 @@ private:
     const std::string& m_nodeLabel;
     std::size_t m_number;
     pugi::xml_node m_element;
+    AttributeCursor m_attributes;
 };
 
-TVariabile readVariable(const VariableContext& ctx, pugi::xml_node e, const NodeReadRules& rules) {
+TVariabile readVariable(VariableContext&& ctx, const NodeReadRules& rules) {
+    auto& e = ctx.attributes();
     TVariabile v;
     v.Type_Of_Data = low8(ctx.required("Type"));
     v.Function_Field = low8(functionFieldCode(ctx.required("Fun_Field")));
@@ -86,7 +91,7 @@ TVariabile readVariable(const VariableContext& ctx, pugi::xml_node e, const Node
     v.VIFE = low8(attrOr(e, "VIFE", 0));
     v.Length = v.Dimension == 7 ? low8(attrOr(e, "Length", 0)) : 0;
     if (v.Type_Of_Data == TVariabile::TypeVifInAscii) {
-        const auto text = unitTextToLatin1(e.attribute("VIF_ASCII").value());
+        const auto text = unitTextToLatin1(e.find("VIF_ASCII").value());
         if (!text)
             ctx.refuse("the unit text holds a character the converter cannot store (only ISO 8859-1 characters).");
         if (text->size() > kMaxUnitText)
@@ -105,7 +110,8 @@ TVariabile readVariable(const VariableContext& ctx, pugi::xml_node e, const Node
     return v;
 }
 
-TNodo readNodeFields(pugi::xml_node e, bool wireless, const NodeReadRules& rules) {
+TNodo readNodeFields(pugi::xml_node element, bool wireless, const NodeReadRules& rules) {
+    AttributeCursor e(element);
     TNodo n;
     n.wireless = wireless;
     if (wireless) {
@@ -113,7 +119,8 @@ TNodo readNodeFields(pugi::xml_node e, bool wireless, const NodeReadRules& rules
         n.RSSI = low16(attrOr(e, "wMBus_RSSI", 0));
     } else {
         n.ID_Type = low8(attrOr(e, "Node_ID_Type", 0));
-        const auto id = e.attribute("ID") ? parseInt64(e.attribute("ID").value()) : std::nullopt;
+        const auto idAttr = e.find("ID");
+        const auto id = idAttr ? parseInt64(idAttr.value()) : std::nullopt;
         if (id)
             n.ID = static_cast<std::uint32_t>(static_cast<std::uint64_t>(*id));
         else
@@ -137,7 +144,8 @@ TNodo readNodeFields(pugi::xml_node e, bool wireless, const NodeReadRules& rules
     return n;
 }
 
-TKey_Item readKey(pugi::xml_node e, const std::string& label) {
+TKey_Item readKey(pugi::xml_node element, const std::string& label) {
+    AttributeCursor e(element);
     TKey_Item key;
     key.wMBus_ManID = low16(attrOr(e, "wMBus_ManID", 0));
     key.wMBus_Add = static_cast<std::uint32_t>(attrOr(e, "wMBus_Add", 0));
@@ -150,7 +158,7 @@ TKey_Item readKey(pugi::xml_node e, const std::string& label) {
         // the converter a wrong key without anyone noticing.
         for (std::size_t i = 0; i < key.Key.size(); ++i) {
             const std::string name = "wMBus_Key_" + std::to_string(i + 1);
-            const auto attr = e.attribute(name.c_str());
+            const auto attr = e.find(name.c_str());
             const auto value = attr ? parseInt32(attr.value()) : std::nullopt;
             if (!value)
                 throw ImageBuildError("M_Bus.xml, " + label + ": the key byte \"" + name +
@@ -167,7 +175,8 @@ bool nodeEnabled(pugi::xml_node e, const NodeReadRules& rules) {
         const auto attr = e.attribute("Node_Enable");
         return !(attr && std::string_view(attr.value()) == "0");
     }
-    return attrOr(e, "Node_Enable", 1) == 1;
+    AttributeCursor attributes(e);
+    return attrOr(attributes, "Node_Enable", 1) == 1;
 }
 
 }  // namespace
@@ -179,7 +188,8 @@ NetworkNodes NodeReader::read(pugi::xml_node root, const NodeReadRules& rules) {
         if (e.type() != pugi::node_element) continue;
         ++nodeNumber;
         if (!nodeEnabled(e, rules)) continue;
-        const bool wireless = rules.nodeTypes && attrOr(e, "MBus_Type", 1) != 1;
+        AttributeCursor attributes(e);
+        const bool wireless = rules.nodeTypes && attrOr(attributes, "MBus_Type", 1) != 1;
         if (!wireless && !rules.wiredNodes) continue;
 
         TNodo node = readNodeFields(e, wireless, rules);
@@ -188,8 +198,9 @@ NetworkNodes NodeReader::read(pugi::xml_node root, const NodeReadRules& rules) {
         for (auto v = e.first_child(); v; v = v.next_sibling()) {
             if (v.type() != pugi::node_element) continue;
             ++varNumber;
-            if (!attrIsOne(v, "Enable")) continue;
-            node.Vars.push_back(readVariable(VariableContext(node.label, varNumber, v), v, rules));
+            const auto enable = v.attribute("Enable");
+            if (!enable || std::string_view(enable.value()) != "1") continue;
+            node.Vars.push_back(readVariable(VariableContext(node.label, varNumber, v), rules));
         }
         if (node.Vars.empty()) continue;
         if (wireless) {
