@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -92,6 +94,11 @@ private:
         auto* box = find<QComboBox>(combo);
         box->setFocus();
         box->setCurrentIndex(index);
+    }
+    void showVariablesPage() {
+        auto* bar = find<QTabWidget>("PC_Pages")->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        QCOMPARE(find<QTabWidget>("PC_Pages")->currentIndex(), 1);
     }
     // Right-click on an item and pick an entry of the context menu.
     void contextMenu(QTreeWidgetItem* item, const char* action) {
@@ -397,6 +404,75 @@ private slots:
         QCOMPARE(QString::fromStdString(back.nodes[0].Description), QStringLiteral("Radio"));
         // The Boiler's registers are free again.
         QVERIFY(fileText().find("ModReg=\"50\"") == std::string::npos);
+    }
+
+    void deleteWithNothingSelectedEmptiesTheNetwork() {
+        writeNetwork(sample());
+        open();
+        m_boxes->answers = {ui::MsgAnswer::Yes};
+        contextMenu(nullptr, "DeleteItem1");
+        QCOMPARE(m_boxes->texts(), QStringList{"Are you sure to want to cancel all Nodes?"});
+        QCOMPARE(tree()->topLevelItemCount(), 1);
+        QCOMPARE(root()->childCount(), 0);
+        click("Btn_OK");
+        QCOMPARE(QString::fromStdString(fileText()), QStringLiteral("<M-Bus_Network/><!--SW_VERSION = 1.523-->"));
+    }
+
+    void variablePageFollowsTheNodeAndTheFieldRules() {
+        auto nodes = sample();
+        nodes[0].Var_List_Type = 1;  // "By Position"
+        writeNetwork(nodes);
+        open();
+        click(root()->child(0));
+        showVariablesPage();
+        QVERIFY(find<QWidget>("E_Position")->isVisible());
+        QVERIFY(!find<QWidget>("CB_Var_ToD")->isVisible());
+        QVERIFY(!find<QWidget>("E_Sto_Num")->isVisible());
+        QVERIFY(find<QWidget>("GB_Time_Point")->isEnabled());
+        click(root()->child(1));  // "By Type"
+        showVariablesPage();
+        QVERIFY(!find<QWidget>("E_Position")->isVisible());
+        QCOMPARE(find<QLineEdit>("E_Position")->text(), QStringLiteral("1"));
+        QVERIFY(find<QWidget>("CB_Var_ToD")->isVisible());
+        QVERIFY(!find<QWidget>("GB_Time_Point")->isEnabled());
+        choose("CB_Var_ToD", 20);  // "Time Point"
+        QVERIFY(find<QWidget>("GB_Time_Point")->isEnabled());
+        QVERIFY(!find<QWidget>("E_VIF_ASCII")->isEnabled());
+        type("E_TP_Year", "10");
+        QCOMPARE(find<QLineEdit>("E_TP_Second")->text(), QStringLiteral("15"));
+        type("E_TP_Year", "x");
+        QCOMPARE(find<QLineEdit>("E_TP_Month")->text(), QStringLiteral("0"));
+        choose("CB_Var_ToD", 21);  // "VIF is in ASCII"
+        QVERIFY(find<QWidget>("E_VIF_ASCII")->isEnabled());
+        QVERIFY(!find<QWidget>("GB_Time_Point")->isEnabled());
+        check("CB_Float", true);
+        choose("CB_Var_Dim", 7);  // "Variable Length"
+        QVERIFY(find<QWidget>("E_Length")->isEnabled());
+        QVERIFY(!find<QCheckBox>("CB_Float")->isChecked());
+        QVERIFY(!find<QWidget>("CB_Float")->isEnabled());
+        choose("CB_Var_Dim", 2);
+        QVERIFY(!find<QWidget>("E_Length")->isEnabled());
+        QVERIFY(find<QWidget>("CB_Float")->isEnabled());
+    }
+
+    void wirelessNodeTurnedWiredKeepsItsRadioTexts() {
+        writeNetwork(sample());
+        open();
+        click(root()->child(1));
+        choose("CB_MBus_Type", 1);
+        QVERIFY(find<QWidget>("E_New_Node_ID_Pri")->isVisible());
+        type("E_New_Node_ID_Pri", "9");
+        type("E_New_Node_ID_Sec", "1");
+        type("E_Node_State", "30");
+        type("E_Iden", "31");
+        type("E_Access_Number", "0");
+        click("btn_Add_Node");
+        QVERIFY2(m_boxes->boxes.empty(), qPrintable(m_boxes->texts().join("|")));
+        QCOMPARE(root()->child(1)->text(0), QStringLiteral("ID 9 - Radio"));
+        QCOMPARE(root()->child(1)->childCount(), 1);  // its variables stay
+        click("Btn_OK");
+        const auto text = fileText();
+        QVERIFY(text.find(R"(MBus_Type="1" wMBus_ManID="0x2C2D" wMBus_Add="0x1234")") != std::string::npos);
     }
 
     void pasteNodeWithNewAddressAndRegisters() {
