@@ -20,6 +20,8 @@
 #include "app/UiText.h"
 #include "app/Workspace.h"
 #include "image/ProjectImageBuild.h"
+#include "network/TFMeter_Bus.h"
+#include "network/TFNewIDNode.h"
 #include "options/TFAbout.h"
 #include "options/TFSoftOptions.h"
 #include "options/VersionFetcher.h"
@@ -61,6 +63,9 @@ TFCardenoreFirmWare::TFCardenoreFirmWare(int deviceType, const std::filesystem::
     m_about = new TFAbout(m_state, this);
     m_options = new TFSoftOptions(m_state, [this] { Change_Language(); }, this);
     m_parGen = new TFParGen(m_state, this);
+    m_meterBus = new TFMeter_Bus(m_state, this);
+    m_newIdNode = new TFNewIDNode(m_state, this);
+    m_meterBus->setNewIdDialog(m_newIdNode);
     m_bootSer = new TFBootSer(m_state, this);
     m_bootTcp = new TFBootTCP(m_state, this);
     Set_Lang();
@@ -203,6 +208,8 @@ void TFCardenoreFirmWare::Change_Language() {
     m_openConf->Set_Lang();
     m_options->Set_Lang();
     m_parGen->Set_Lang();
+    m_meterBus->Set_Lang();
+    m_newIdNode->Set_Lang();
 }
 
 void TFCardenoreFirmWare::showActiveConfiguration() {
@@ -251,6 +258,10 @@ void TFCardenoreFirmWare::buttonClicked(QPushButton* button) {
     }
     if (name == "Btn_Prm_Gen") {
         m_parGen->exec();
+        return;
+    }
+    if (name == "Btn_MBus") {
+        m_meterBus->exec();
         return;
     }
     if (name == "Btn_CreateBin") return Update_Device();

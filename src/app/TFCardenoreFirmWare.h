@@ -22,6 +22,8 @@ class TFAbout;
 class TFSoftOptions;
 class TFBootSer;
 class TFBootTCP;
+class TFMeter_Bus;
+class TFNewIDNode;
 
 // The main window: the model's code and description, the active configuration, and the
 // numbered steps that lead from a configuration to an updated converter.
@@ -69,6 +71,8 @@ private:
     TFAbout* m_about = nullptr;
     TFSoftOptions* m_options = nullptr;
     TFParGen* m_parGen = nullptr;
+    TFMeter_Bus* m_meterBus = nullptr;
+    TFNewIDNode* m_newIdNode = nullptr;
     TFBootSer* m_bootSer = nullptr;
     TFBootTCP* m_bootTcp = nullptr;
 };

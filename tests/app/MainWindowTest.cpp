@@ -261,6 +261,27 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
+    void stepsOpenTheirEditors() {
+        fs::create_directories(root() / "PROJECTS" / "P" / "bin");
+        cardenor::AppState remembered(7);
+        remembered.App_Dir = root();
+        remembered.Project_Name = "P";
+        QVERIFY(cardenor::Save_Setting(remembered).empty());
+        TFCardenoreFirmWare w(7, root());
+        w.show();
+        for (auto [button, dialog] : {std::pair{"Btn_Prm_Gen", "TFParGen"}, std::pair{"Btn_MBus", "TFMeter_Bus"}}) {
+            QString opened;
+            QTimer::singleShot(0, [&opened] {
+                auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                QVERIFY2(modal, "no editor opened");
+                opened = modal->objectName();
+                modal->reject();
+            });
+            click(w, button);
+            QCOMPARE(opened, QString(dialog));
+        }
+    }
+
     void languageFromSettingsAndChange() {
         fs::create_directories(root() / "LANGUAGE");
         const fs::path shipped = fs::path(CARDENOR_SOURCE_DIR) / "data" / "LANGUAGE" / "Italiano.lng";
