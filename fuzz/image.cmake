@@ -1,2 +1,2 @@
-# The image compiler keeps its harness sources beside its tests.
-cardenor_fuzzer(fuzz_image_build ${CMAKE_SOURCE_DIR}/tests/image/fuzz/ImageBuildFuzzer.cpp)
+# Any ParGen.xml/M_Bus.xml pair compiled for every model; dictionary: image_build.dict.
+cardenor_fuzzer(fuzz_image_build image_build_fuzzer.cpp)

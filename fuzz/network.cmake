@@ -1,2 +1,2 @@
-# The network subsystem keeps its harness sources beside its tests.
-cardenor_fuzzer(fuzz_network_document ${CMAKE_SOURCE_DIR}/tests/network/fuzz/NetworkDocumentFuzzer.cpp)
+# Any bytes read as M_Bus.xml, then checked and written back.
+cardenor_fuzzer(fuzz_network_document network_document_fuzzer.cpp)

@@ -27,8 +27,10 @@ for harness in build-fuzz/fuzz/fuzz_*; do
     *) extra="" ;;
   esac
   [[ -n "$extra" && -d "$extra" ]] && seeds+=("$extra")
+  dict=()
+  [[ -f "fuzz/${name#fuzz_}.dict" ]] && dict=(-dict="fuzz/${name#fuzz_}.dict")
   echo "== $name (${seconds}s)"
-  if ! "$harness" -max_total_time="$seconds" -print_final_stats=1 "${seeds[@]}" >"$work.log" 2>&1; then
+  if ! "$harness" -max_total_time="$seconds" -print_final_stats=1 "${dict[@]}" "${seeds[@]}" >"$work.log" 2>&1; then
     tail -n 60 "$work.log"
     echo "$name found a crash" >&2
     exit 1
