@@ -18,6 +18,7 @@
 #include "app/TFNew_Project.h"
 #include "app/TFOpenConf.h"
 #include "app/UiText.h"
+#include "app/WidgetNames.h"
 #include "app/Workspace.h"
 #include "image/ProjectImageBuild.h"
 #include "network/TFMeter_Bus.h"
@@ -96,12 +97,7 @@ void TFCardenoreFirmWare::buildControls() {
     setCentralWidget(client);
     const auto& model = m_state.model();
 
-    auto* code = new QLabel(qs(model.SW_Code), client);
-    code->setObjectName("L_SW_Code");
-    QFont big = code->font();
-    big.setPointSize(22);
-    big.setBold(true);
-    code->setFont(big);
+    auto* code = makeCodeTitle(client, qs(model.SW_Code), 22);
     code->setGeometry(kStepLeft, 8, 360, 40);
     auto* desc = new QLabel(qs(model.SW_Desc), client);
     desc->setObjectName("L_SW_Desc");

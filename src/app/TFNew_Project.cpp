@@ -6,18 +6,14 @@
 
 #include "app/MessageBox.h"
 #include "app/UiText.h"
+#include "app/WidgetNames.h"
 #include "app/Workspace.h"
 
 namespace cardenor::ui {
 
 TFNew_Project::TFNew_Project(AppState& state, QWidget* parent) : QDialog(parent), m_state(state) {
     setObjectName("TFNew_Project");
-    auto* code = new QLabel(qs(state.SW_Code), this);
-    code->setObjectName("L_SW_Code");
-    QFont big = code->font();
-    big.setPointSize(18);
-    big.setBold(true);
-    code->setFont(big);
+    auto* code = makeCodeTitle(this, qs(state.SW_Code), 18);
     code->setGeometry(12, 8, 200, 32);
     m_subtitle = new QLabel(this);
     m_subtitle->setObjectName("L_Subtitle");

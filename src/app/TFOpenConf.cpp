@@ -6,18 +6,14 @@
 #include <QVBoxLayout>
 
 #include "app/UiText.h"
+#include "app/WidgetNames.h"
 #include "app/Workspace.h"
 
 namespace cardenor::ui {
 
 TFOpenConf::TFOpenConf(AppState& state, QWidget* parent) : QDialog(parent), m_state(state) {
     setObjectName("TFOpenConf");
-    auto* code = new QLabel(qs(state.SW_Code), this);
-    code->setObjectName("L_SW_Code");
-    QFont big = code->font();
-    big.setPointSize(18);
-    big.setBold(true);
-    code->setFont(big);
+    auto* code = makeCodeTitle(this, qs(state.SW_Code), 18);
     m_subtitle = new QLabel(this);
     m_subtitle->setObjectName("L_Subtitle");
     m_listLabel = new QLabel(this);

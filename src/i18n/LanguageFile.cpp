@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "common/NumberText.h"
+#include "common/TextTrim.h"
 #include "i18n/TextEncoding.h"
 
 namespace cardenor {
@@ -13,26 +14,19 @@ namespace {
 constexpr std::string_view kPilcrow = "\xC2\xB6";
 constexpr std::string_view kComment = "/#/";
 
-std::string_view trim(std::string_view s) {
-    auto isSpace = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 void applyLine(MessageTable& table, std::string_view line) {
-    line = trim(line);
+    line = trimText(line);
     if (!line.starts_with("STR")) return;
     const auto eq = line.find('=');
     if (eq == std::string_view::npos) return;
     // Files carry a blank before "="; a line without it is read the same way.
-    const auto index = parseInt32(trim(line.substr(3, eq - 3)));
+    const auto index = parseInt32(trimText(line.substr(3, eq - 3)));
     if (!index || *index < 0 || *index >= kMessageCount) return;
 
-    std::string_view value = trim(line.substr(eq + 1));
+    std::string_view value = trimText(line.substr(eq + 1));
     if (value.empty()) return;
     if (const auto c = value.find(kComment); c != std::string_view::npos) {
-        value = trim(value.substr(0, c));
+        value = trimText(value.substr(0, c));
         if (value.empty()) return;
     }
     if (value.starts_with(kPilcrow)) value.remove_prefix(kPilcrow.size());

@@ -10,18 +10,13 @@
 #include <QVBoxLayout>
 
 #include "app/UiText.h"
+#include "app/WidgetNames.h"
 #include "network/NetworkCodeTables.h"
 #include "network/NetworkModel.h"
 
 namespace cardenor::ui {
 
 namespace {
-
-template <typename W>
-W* named(W* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
 
 template <std::size_t N>
 void fill(QComboBox* box, const std::array<std::string_view, N>& entries) {

@@ -20,6 +20,7 @@
 #include "app/FileDialog.h"
 #include "app/MessageBox.h"
 #include "app/UiText.h"
+#include "app/WidgetNames.h"
 #include "common/AtomicFile.h"
 #include "common/NumberText.h"
 #include "common/XmlText.h"
@@ -33,12 +34,6 @@
 namespace cardenor::ui {
 
 namespace {
-
-template <typename W>
-W* named(W* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
 
 QScrollArea* scrolled(QWidget* page, const char* name) {
     auto* area = named(new QScrollArea, name);
@@ -61,11 +56,7 @@ TFMeter_Bus::TFMeter_Bus(AppState& state, QWidget* parent) : QDialog(parent), m_
     auto* column = new QVBoxLayout(this);
 
     auto* titlePanel = new QHBoxLayout;
-    auto* code = named(new QLabel(qs(state.SW_Code), this), "L_SW_Code");
-    QFont big = code->font();
-    big.setPointSize(16);
-    big.setBold(true);
-    code->setFont(big);
+    auto* code = makeCodeTitle(this, qs(state.SW_Code), 16);
     m_title = named(new QLabel(this), "L_Title");
     titlePanel->addWidget(code);
     titlePanel->addSpacing(16);

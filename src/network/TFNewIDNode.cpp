@@ -12,16 +12,11 @@
 
 #include "app/MessageBox.h"
 #include "app/UiText.h"
+#include "app/WidgetNames.h"
 
 namespace cardenor::ui {
 
 namespace {
-
-template <typename W>
-W* named(W* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
 
 constexpr int kIndexColumn = 1;
 

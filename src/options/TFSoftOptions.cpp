@@ -12,6 +12,7 @@
 #include "app/MakerSite.h"
 #include "app/MessageBox.h"
 #include "app/UiText.h"
+#include "app/WidgetNames.h"
 #include "i18n/LanguageFile.h"
 #include "options/LanguageList.h"
 #include "options/VersionFetcher.h"
@@ -21,12 +22,7 @@ namespace cardenor::ui {
 TFSoftOptions::TFSoftOptions(AppState& state, std::function<void()> languageChanged, QWidget* parent)
     : QDialog(parent), m_state(state), m_languageChanged(std::move(languageChanged)) {
     setObjectName("TFSoftOptions");
-    auto* code = new QLabel(qs(state.SW_Code), this);
-    code->setObjectName("L_SW_Code");
-    QFont big = code->font();
-    big.setPointSize(18);
-    big.setBold(true);
-    code->setFont(big);
+    auto* code = makeCodeTitle(this, qs(state.SW_Code), 18);
     m_subtitle = new QLabel(this);
     m_subtitle->setObjectName("L_Subtitle");
     m_pages = new QTabWidget(this);

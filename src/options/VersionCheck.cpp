@@ -5,17 +5,9 @@
 
 #include "app/DeviceCatalog.h"
 #include "common/NumberText.h"
+#include "common/TextTrim.h"
 
 namespace cardenor {
-
-namespace {
-std::string_view trim(std::string_view s) {
-    auto isSpace = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
-}  // namespace
 
 VersionRow versionRow(int deviceType) {
     const int base = (deviceType >= 1 && deviceType <= 7) ? deviceType : 1;
@@ -25,7 +17,7 @@ VersionRow versionRow(int deviceType) {
 
 int Conv_Version(std::string_view Ver_str) {
     const auto blank = Ver_str.find(' ');
-    const auto t = trim(blank == std::string_view::npos ? Ver_str : Ver_str.substr(blank + 1));
+    const auto t = trimText(blank == std::string_view::npos ? Ver_str : Ver_str.substr(blank + 1));
     if (t.size() < 5) return -1;
     const std::string digits{t[0], t[2], t[3], t[4]};
     if (!std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); })) return -1;
@@ -33,12 +25,12 @@ int Conv_Version(std::string_view Ver_str) {
 }
 
 bool isNewerVersion(int deviceType, std::string_view answer) {
-    std::string upper(trim(answer));
+    std::string upper(trimText(answer));
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     if (upper.empty() || upper == "VER. 0.000") return false;
     const int local = Conv_Version(versionRow(deviceType).version);
-    const int remote = Conv_Version(trim(answer));
+    const int remote = Conv_Version(trimText(answer));
     return local != -1 && remote != -1 && remote > local;
 }
 

@@ -14,6 +14,7 @@
 
 #include "app/MessageBox.h"
 #include "app/UiText.h"
+#include "app/WidgetNames.h"
 #include "params/ParGenChecks.h"
 #include "params/ParGenDocument.h"
 
@@ -160,13 +161,7 @@ void TFParGen::addAddressRow(ParGenRow row, QWidget* caption, const std::array<Q
 }
 
 void TFParGen::createWidgets() {
-    L_SW_Code = new QLabel(this);
-    L_SW_Code->setObjectName("L_SW_Code");
-    QFont big = L_SW_Code->font();
-    big.setPointSize(18);
-    big.setBold(true);
-    L_SW_Code->setFont(big);
-    L_SW_Code->setText(qs(m_state.SW_Code));
+    L_SW_Code = cardenor::ui::makeCodeTitle(this, qs(m_state.SW_Code), 18);
     L_SW_Code->setGeometry(kLeft, 6, kGroupWidth, 32);
     L_Title = new QLabel(this);
     L_Title->setObjectName("L_Title");
