@@ -13,40 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "common/HexText.h"
 #include "scan/WiredTelegramDecoder.h"
 
 namespace {
 
 using namespace cardenor::scan;
 
-std::vector<std::uint8_t> parseHex(const std::string& text, bool& ok) {
-    std::vector<std::uint8_t> bytes;
-    int high = -1;
-    ok = true;
-    for (const char c : text) {
-        int value;
-        if (c >= '0' && c <= '9') {
-            value = c - '0';
-        } else if (c >= 'a' && c <= 'f') {
-            value = c - 'a' + 10;
-        } else if (c >= 'A' && c <= 'F') {
-            value = c - 'A' + 10;
-        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            continue;
-        } else {
-            ok = false;
-            return {};
-        }
-        if (high < 0) {
-            high = value;
-        } else {
-            bytes.push_back(static_cast<std::uint8_t>(high << 4 | value));
-            high = -1;
-        }
-    }
-    ok = high < 0;
-    return bytes;
-}
 
 std::vector<std::vector<std::uint8_t>> loadFrames(const std::filesystem::path& folder) {
     std::vector<std::vector<std::uint8_t>> frames;
@@ -55,8 +28,8 @@ std::vector<std::vector<std::uint8_t>> loadFrames(const std::filesystem::path& f
         std::ifstream in(entry.path(), std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
-        bool ok = false;
-        auto bytes = parseHex(text.str(), ok);
+        std::vector<std::uint8_t> bytes;
+        const bool ok = cardenor::parseHexText(text.str(), bytes).empty();
         if (ok && WiredTelegramDecoder::checkLongFrame(bytes) == LongFrameCheck::Valid) {
             frames.push_back(std::move(bytes));
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "common/HexText.h"
 #include "scan/WiredTelegramDecoder.h"
 
 namespace cardenor::cli {
@@ -16,35 +17,6 @@ namespace {
 using scan::RecordStop;
 using scan::TSlave_MBus;
 using scan::TVariable_MBus;
-
-// Hex digits with optional blanks between them. Returns an error text on anything else.
-std::string parseHex(const std::string& text, std::vector<std::uint8_t>& bytes) {
-    bytes.clear();
-    int high = -1;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-        int value;
-        if (c >= '0' && c <= '9') {
-            value = c - '0';
-        } else if (c >= 'a' && c <= 'f') {
-            value = c - 'a' + 10;
-        } else if (c >= 'A' && c <= 'F') {
-            value = c - 'A' + 10;
-        } else {
-            return "not a hexadecimal digit: '" + std::string(1, c) + "' at column " + std::to_string(i + 1);
-        }
-        if (high < 0) {
-            high = value;
-        } else {
-            bytes.push_back(static_cast<std::uint8_t>(high << 4 | value));
-            high = -1;
-        }
-    }
-    if (high >= 0) return "odd number of hexadecimal digits";
-    if (bytes.empty()) return "no bytes";
-    return {};
-}
 
 std::string_view stopText(RecordStop stop) {
     static constexpr std::string_view kTexts[] = {
@@ -251,7 +223,7 @@ int cmdDecode(CliArgs& args) {
         ++frameNumber;
         const std::string where = fromFile ? file + ":" + std::to_string(lineNumber) : "frame";
         std::vector<std::uint8_t> bytes;
-        if (const std::string hexError = parseHex(line, bytes); !hexError.empty()) {
+        if (const std::string hexError = parseHexText(line, bytes); !hexError.empty()) {
             std::cerr << "cardenor-cli decode: " << where << ": " << hexError << '\n';
             ++failures;
             continue;
