@@ -3,11 +3,11 @@
 #include <array>
 
 #include "image/CodeTables.h"
-#include "image/FormatLimits.h"
 #include "image/ImageCursor.h"
 #include "image/ImageRecords.h"
 #include "image/NodeReader.h"
 #include "image/ParGenValues.h"
+#include "image/RecordAddresses.h"
 #include "image/ValueMemoryLayout.h"
 
 namespace cardenor::image {
@@ -43,24 +43,9 @@ std::size_t DualImageWriter::build(ImageBuffer& buffer, bool ethernet) {
     NetworkNodes read;
     if (m_docs.hasMBus()) read = NodeReader::read(m_docs.mbusRoot(), rules);
     auto& nodes = read.wired;
-    FormatLimits::checkNodeCount(nodes.size(), "nodes");
-    std::size_t variables = 0;
-    for (const auto& node : nodes) {
-        FormatLimits::checkVariableCount(node.Vars.size(), node.label);
-        variables += node.Vars.size();
-    }
-    FormatLimits::checkMapEntries(variables, "register map");
+    const std::size_t variables = RecordAddresses::checkLimits(nodes);
 
-    std::uint64_t a = header + 12 + nodeRecordSize * nodes.size();
-    for (auto& node : nodes) {
-        node.Add = static_cast<std::uint32_t>(a);
-        a += variableRecordSize * node.Vars.size();
-    }
-    for (auto& node : nodes)
-        for (auto& v : node.Vars) {
-            v.Address_VIF_ASCII = static_cast<std::uint32_t>(a);
-            a += v.Len_VIF_ASCII;
-        }
+    RecordAddresses::assign(nodes, header + 12, nodeRecordSize, variableRecordSize);
 
     ValueMemoryLayout memory;
     for (auto& node : nodes) {
