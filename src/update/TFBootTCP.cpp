@@ -16,40 +16,15 @@
 #include "update/IcmpEchoClient.h"
 #include "update/IpAddress.h"
 #include "update/PingCheck.h"
+#include "update/UpdateWidgets.h"
 
 namespace cardenor::ui {
-
-namespace {
-QLabel* label(QWidget* parent, const char* name, const QRect& geometry) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setGeometry(geometry);
-    return l;
-}
-QPushButton* button(QWidget* parent, const char* name, const QRect& geometry) {
-    auto* b = new QPushButton(parent);
-    b->setObjectName(name);
-    b->setGeometry(geometry);
-    return b;
-}
-QCheckBox* checkBox(QWidget* parent, const char* name, const QRect& geometry) {
-    auto* c = new QCheckBox(parent);
-    c->setObjectName(name);
-    c->setGeometry(geometry);
-    c->setChecked(true);
-    return c;
-}
-}  // namespace
 
 TFBootTCP::TFBootTCP(cardenor::AppState& state, QWidget* parent)
     : QDialog(parent), m_state(state), m_echo(std::make_shared<IcmpEchoClient>()) {
     setObjectName("TFBootTCP");
-    m_code = label(this, "L_SW_Code", QRect(12, 6, 200, 30));
-    m_code->setText(qs(state.SW_Code));
-    QFont big = m_code->font();
-    big.setPointSize(18);
-    big.setBold(true);
-    m_code->setFont(big);
+    m_code = makeCodeTitle(this, qs(state.SW_Code), 18);
+    m_code->setGeometry(12, 6, 200, 30);
     m_description = label(this, "L_Description", QRect(12, 38, 326, 18));
 
     // Page 1: address and connection check.
@@ -82,14 +57,13 @@ TFBootTCP::TFBootTCP(cardenor::AppState& state, QWidget* parent)
     m_next->setDefault(true);
 
     // Page 2: what the update writes.
-    m_page2 = new QWidget(this);
-    m_page2->setObjectName("Page2");
-    m_page2->setGeometry(0, 60, 350, 173);
-    m_optionsLabel = label(m_page2, "L_Options", QRect(12, 2, 326, 18));
-    m_firmware = checkBox(m_page2, "CB_Firmware", QRect(12, 24, 320, 22));
-    m_readFirmware = checkBox(m_page2, "CB_Read_Firm", QRect(34, 46, 298, 22));
-    m_conf = checkBox(m_page2, "CB_Conf", QRect(12, 72, 320, 22));
-    m_readConf = checkBox(m_page2, "CB_Read_Conf", QRect(34, 94, 298, 22));
+    const auto options = UpdateOptionsPage::create(this, QRect(0, 60, 350, 173));
+    m_page2 = options.page;
+    m_optionsLabel = options.caption;
+    m_firmware = options.firmware;
+    m_readFirmware = options.readFirmware;
+    m_conf = options.configuration;
+    m_readConf = options.readConfiguration;
     m_execute = button(m_page2, "LbButton4", QRect(130, 134, 208, 28));
 
     connect(m_ping, &QPushButton::clicked, this, &TFBootTCP::LbButton1Click);
