@@ -6,11 +6,13 @@
 #include <iterator>
 #include <optional>
 #include <pugixml.hpp>
+#include <utility>
 
 #include "app/DeviceCatalog.h"
 #include "common/AtomicFile.h"
 #include "common/NumberText.h"
 #include "common/XmlText.h"
+#include "network/NetworkDocumentScanner.h"
 #include "network/NetworkModel.h"
 
 namespace cardenor {
@@ -310,6 +312,58 @@ std::string networkDocumentVersion(int DeviceType) { return deviceModel(DeviceTy
 
 namespace {
 
+// The document text appended to out: no declaration, no indentation.
+void appendDocumentText(std::string& out, const std::vector<TNodo>& nodes, int DeviceType) {
+    std::size_t variables = 0;
+    for (const auto& n : nodes) variables += n.Var_List.size();
+    out.reserve(out.size() + 64 + nodes.size() * 900 + variables * 420);
+    DocumentWriter w(out);
+    const bool wireless = hasWirelessMBus(DeviceType);
+    w.open(kRootName);
+    if (nodes.empty()) {
+        w.closeEmpty();
+    } else {
+        w.closeOpening();
+        for (const auto& n : nodes) writeNode(w, n, wireless);
+        w.end(kRootName);
+    }
+    out.append("<!--SW_VERSION = ").append(networkDocumentVersion(DeviceType)).append("-->");
+}
+
+// Loading and saving pass the whole file through one text buffer. Each thread keeps its buffer
+// from one document to the next, so that repeated loads and saves reuse memory that is already
+// mapped instead of taking fresh pages from the system every time; a buffer grown past
+// kKeptBufferBytes is given back after use. A nested use gets a buffer of its own.
+class DocumentBuffer {
+public:
+    DocumentBuffer() : m_shared(!t_inUse) {
+        if (m_shared) {
+            t_inUse = true;
+            t_text.clear();
+        }
+    }
+    ~DocumentBuffer() {
+        if (!m_shared) return;
+        if (t_text.capacity() > kKeptBufferBytes) std::string().swap(t_text);
+        t_inUse = false;
+    }
+    DocumentBuffer(const DocumentBuffer&) = delete;
+    DocumentBuffer& operator=(const DocumentBuffer&) = delete;
+
+    std::string& text() { return m_shared ? t_text : m_own; }
+
+private:
+    static constexpr std::size_t kKeptBufferBytes = std::size_t{8} << 20;
+    static thread_local std::string t_text;
+    static thread_local bool t_inUse;
+
+    bool m_shared;
+    std::string m_own;
+};
+
+thread_local std::string DocumentBuffer::t_text;
+thread_local bool DocumentBuffer::t_inUse = false;
+
 // Parses a buffer the reader owns (the parser works in place, without a further copy).
 NetworkReadResult parseOwnedBuffer(std::string& buffer, int DeviceType) {
     NetworkReadResult result;
@@ -348,6 +402,8 @@ NetworkReadResult parseOwnedBuffer(std::string& buffer, int DeviceType) {
 }  // namespace
 
 NetworkReadResult parseNetworkDocument(std::string_view bytes, int DeviceType) {
+    // The usual document is read in one pass; anything else goes through the XML parser.
+    if (auto nodes = scanNetworkDocument(bytes, DeviceType)) return {std::move(*nodes), {}};
     std::string buffer(bytes);
     return parseOwnedBuffer(buffer, DeviceType);
 }
@@ -358,10 +414,21 @@ NetworkReadResult ReadNetworkDocument(const std::filesystem::path& path, int Dev
     const auto name = path.filename().string();
     std::ifstream in(path, std::ios::binary);
     if (!in) return {{}, "Cannot read " + name + ": the file cannot be opened"};
-    std::string bytes;
-    if (const auto size = std::filesystem::file_size(path, ec); !ec) bytes.reserve(static_cast<std::size_t>(size));
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    DocumentBuffer buffer;
+    auto& bytes = buffer.text();
+    // One read of the announced size, then whatever the file grew by meanwhile.
+    if (const auto size = std::filesystem::file_size(path, ec); !ec && size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    if (!in.bad() && !in.eof()) {
+        char chunk[4096];
+        while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+            bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) return {{}, "Cannot read " + name + ": the file cannot be read"};
+    if (auto nodes = scanNetworkDocument(bytes, DeviceType)) return {std::move(*nodes), {}};
     auto result = parseOwnedBuffer(bytes, DeviceType);
     if (!result.ok()) result.error = "Cannot read " + name + ": " + result.error;
     return result;
@@ -369,25 +436,14 @@ NetworkReadResult ReadNetworkDocument(const std::filesystem::path& path, int Dev
 
 std::string networkDocumentText(const std::vector<TNodo>& nodes, int DeviceType) {
     std::string out;
-    std::size_t variables = 0;
-    for (const auto& n : nodes) variables += n.Var_List.size();
-    out.reserve(64 + nodes.size() * 900 + variables * 420);
-    DocumentWriter w(out);
-    const bool wireless = hasWirelessMBus(DeviceType);
-    w.open(kRootName);
-    if (nodes.empty()) {
-        w.closeEmpty();
-    } else {
-        w.closeOpening();
-        for (const auto& n : nodes) writeNode(w, n, wireless);
-        w.end(kRootName);
-    }
-    out.append("<!--SW_VERSION = ").append(networkDocumentVersion(DeviceType)).append("-->");
+    appendDocumentText(out, nodes, DeviceType);
     return out;
 }
 
 std::string WriteNetworkDocument(const std::filesystem::path& path, const std::vector<TNodo>& nodes, int DeviceType) {
-    return saveFileAtomically(path, networkDocumentText(nodes, DeviceType));
+    DocumentBuffer buffer;
+    appendDocumentText(buffer.text(), nodes, DeviceType);
+    return saveFileAtomically(path, buffer.text());
 }
 
 }  // namespace cardenor

@@ -65,6 +65,30 @@ void BM_ReadAndWriteDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAndWriteDocument)->Unit(benchmark::kMillisecond);
 
+// The file halves on their own.
+void BM_ReadDocument(benchmark::State& state) {
+    const auto nodes = largeNetwork();
+    const auto file =
+        std::filesystem::temp_directory_path() / ("cardenor-bench-read-" + std::to_string(::getpid()) + ".xml");
+    if (!cardenor::WriteNetworkDocument(file, nodes, 7).empty()) state.SkipWithError("cannot write");
+    for (auto _ : state) {
+        auto read = cardenor::ReadNetworkDocument(file, 7);
+        if (!read.ok() || read.nodes.size() != nodes.size()) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(read);
+    }
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_ReadDocument)->Unit(benchmark::kMillisecond);
+
+void BM_WriteDocument(benchmark::State& state) {
+    const auto nodes = largeNetwork();
+    const auto file =
+        std::filesystem::temp_directory_path() / ("cardenor-bench-write-" + std::to_string(::getpid()) + ".xml");
+    for (auto _ : state) benchmark::DoNotOptimize(cardenor::WriteNetworkDocument(file, nodes, 7));
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_WriteDocument)->Unit(benchmark::kMillisecond);
+
 // The two halves without the disk: parsing the text and building it.
 void BM_ParseDocumentText(benchmark::State& state) {
     const auto text = cardenor::networkDocumentText(largeNetwork(), 7);
@@ -72,6 +96,15 @@ void BM_ParseDocumentText(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ParseDocumentText)->Unit(benchmark::kMillisecond);
+
+// A document that is not in the writer's plain layout (here: with a declaration) is read by the
+// full XML parser; this keeps an eye on that path.
+void BM_ParseDocumentTextFullParser(benchmark::State& state) {
+    const auto text = "<?xml version=\"1.0\"?>" + cardenor::networkDocumentText(largeNetwork(), 7);
+    for (auto _ : state) benchmark::DoNotOptimize(cardenor::parseNetworkDocument(text, 7));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseDocumentTextFullParser)->Unit(benchmark::kMillisecond);
 
 void BM_BuildDocumentText(benchmark::State& state) {
     const auto nodes = largeNetwork();
