@@ -13,11 +13,11 @@
 #include <iterator>
 
 #include "app/Settings.h"
-#include "i18n/LanguageFile.h"
 #include "app/TFCardenoreFirmWare.h"
 #include "app/TFNew_Project.h"
 #include "app/TFOpenConf.h"
 #include "app/UiText.h"
+#include "i18n/LanguageFile.h"
 #include "support/MessageBoxRecorder.h"
 
 namespace fs = std::filesystem;
@@ -57,6 +57,14 @@ class MainWindowTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     fs::path root() const { return cardenor::ui::toPath(m_dir.path()); }
+
+    // Writes the Cardenor.xml that a previous run would have left.
+    bool rememberSettings(const std::function<void(cardenor::AppState&)>& edit) const {
+        cardenor::AppState remembered(7);
+        remembered.App_Dir = root();
+        edit(remembered);
+        return cardenor::Save_Setting(remembered).empty();
+    }
 
 private slots:
     void init() {
@@ -167,10 +175,7 @@ private slots:
     void openPreselectsIgnoringCase() {
         fs::create_directories(root() / "PROJECTS" / "alpha");
         fs::create_directories(root() / "PROJECTS" / "Beta");
-        cardenor::AppState remembered(7);
-        remembered.App_Dir = root();
-        remembered.Project_Name = "BETA";
-        QVERIFY(cardenor::Save_Setting(remembered).empty());
+        QVERIFY(rememberSettings([](cardenor::AppState& s) { s.Project_Name = "BETA"; }));
 
         // Case-sensitive file system: "BETA" itself is not there, so nothing is active at start.
         TFCardenoreFirmWare w(7, root());
@@ -190,10 +195,7 @@ private slots:
 
     void openWithEmptyListLeavesNothingActive() {
         fs::create_directories(root() / "PROJECTS" / "Gone");
-        cardenor::AppState remembered(7);
-        remembered.App_Dir = root();
-        remembered.Project_Name = "Gone";
-        QVERIFY(cardenor::Save_Setting(remembered).empty());
+        QVERIFY(rememberSettings([](cardenor::AppState& s) { s.Project_Name = "Gone"; }));
         TFCardenoreFirmWare w(7, root());
         w.show();
         QCOMPARE(boxLine(w, 2), QString("Gone"));
@@ -210,25 +212,20 @@ private slots:
     void scanDecodeAsksWhenNetworkExists() {
         fs::create_directories(root() / "PROJECTS" / "P");
         std::ofstream(root() / "PROJECTS" / "P" / "M_Bus.xml") << "<M-Bus_Network/>";
-        cardenor::AppState remembered(7);
-        remembered.App_Dir = root();
-        remembered.Project_Name = "P";
-        QVERIFY(cardenor::Save_Setting(remembered).empty());
+        QVERIFY(rememberSettings([](cardenor::AppState& s) { s.Project_Name = "P"; }));
         cardenor::test::MessageBoxRecorder boxes;
         TFCardenoreFirmWare w(7, root());
         w.show();
         click(w, "Btn_ScanDecode");
-        QCOMPARE(boxes.texts(),
-                 QStringList{"M_Bus network configuration already exists for this configuration. Do you want to continue?"});
+        QCOMPARE(
+            boxes.texts(),
+            QStringList{"M_Bus network configuration already exists for this configuration. Do you want to continue?"});
         QCOMPARE(boxes.boxes.front().kind, cardenor::ui::MsgKind::Warning);
     }
 
     void updateDeviceBuildsThenOpensTheUpdater() {
         fs::create_directories(root() / "PROJECTS" / "P" / "bin");
-        cardenor::AppState remembered(7);
-        remembered.App_Dir = root();
-        remembered.Project_Name = "P";
-        QVERIFY(cardenor::Save_Setting(remembered).empty());
+        QVERIFY(rememberSettings([](cardenor::AppState& s) { s.Project_Name = "P"; }));
         TFCardenoreFirmWare w(7, root());
         w.show();
         QString opened;
@@ -247,10 +244,7 @@ private slots:
     void failedBuildShowsWhyAndOpensNothing() {
         fs::create_directories(root() / "PROJECTS" / "P");
         std::ofstream(root() / "PROJECTS" / "P" / "bin") << "a file where the bin folder belongs";
-        cardenor::AppState remembered(7);
-        remembered.App_Dir = root();
-        remembered.Project_Name = "P";
-        QVERIFY(cardenor::Save_Setting(remembered).empty());
+        QVERIFY(rememberSettings([](cardenor::AppState& s) { s.Project_Name = "P"; }));
         cardenor::test::MessageBoxRecorder boxes;
         TFCardenoreFirmWare w(7, root());
         w.show();
@@ -263,10 +257,7 @@ private slots:
 
     void stepsOpenTheirEditors() {
         fs::create_directories(root() / "PROJECTS" / "P" / "bin");
-        cardenor::AppState remembered(7);
-        remembered.App_Dir = root();
-        remembered.Project_Name = "P";
-        QVERIFY(cardenor::Save_Setting(remembered).empty());
+        QVERIFY(rememberSettings([](cardenor::AppState& s) { s.Project_Name = "P"; }));
         TFCardenoreFirmWare w(7, root());
         w.show();
         for (auto [button, dialog] : {std::pair{"Btn_Prm_Gen", "TFParGen"}, std::pair{"Btn_MBus", "TFMeter_Bus"}}) {
@@ -286,10 +277,7 @@ private slots:
         fs::create_directories(root() / "LANGUAGE");
         const fs::path shipped = fs::path(CARDENOR_SOURCE_DIR) / "data" / "LANGUAGE" / "Italiano.lng";
         fs::copy_file(shipped, root() / "LANGUAGE" / "Italiano.lng");
-        cardenor::AppState remembered(7);
-        remembered.App_Dir = root();
-        remembered.Language = "Italiano";
-        QVERIFY(cardenor::Save_Setting(remembered).empty());
+        QVERIFY(rememberSettings([](cardenor::AppState& s) { s.Language = "Italiano"; }));
 
         TFCardenoreFirmWare w(7, root());
         QCOMPARE(w.findChild<QLabel*>("L_Begin")->text(), QString("Inizio"));
