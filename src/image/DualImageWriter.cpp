@@ -68,17 +68,7 @@ std::size_t DualImageWriter::build(ImageBuffer& buffer, bool ethernet) {
         out.u16(node.Address_Arr_Calcolato);
         out.u16(node.Access_Number);
     }
-    for (const auto& node : nodes)
-        for (const auto& v : node.Vars) {
-            ImageRecords::variableHead(out, v);
-            out.u8(v.Position & 0xFFu);
-            out.u8(v.Post_Ope);
-        }
-    ImageRecords::unitTexts(out, nodes);
-    buffer.put32(header + 4, static_cast<std::uint32_t>(out.position()));
-    for (const auto& node : nodes)
-        for (const auto& v : node.Vars) ImageRecords::mapEntry(out, node, v, ethernet);
-    buffer.put32(header + 8, static_cast<std::uint32_t>(out.position()));
+    RecordAddresses::writeVariablesAndMap(buffer, out, nodes, header, ethernet);
 
     if (m_docs.hasParGen()) {
         const ParGenValues pg(m_docs.parGenRoot());

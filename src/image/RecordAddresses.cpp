@@ -1,6 +1,7 @@
 #include "image/RecordAddresses.h"
 
 #include "image/FormatLimits.h"
+#include "image/ImageRecords.h"
 
 namespace cardenor::image {
 
@@ -27,6 +28,21 @@ void RecordAddresses::assign(std::vector<TNodo>& nodes, std::uint64_t firstNodeR
             v.Address_VIF_ASCII = static_cast<std::uint32_t>(a);
             a += v.Len_VIF_ASCII;
         }
+}
+
+void RecordAddresses::writeVariablesAndMap(ImageBuffer& buffer, ImageCursor& out, const std::vector<TNodo>& nodes,
+                                           std::size_t header, bool mapFlag) {
+    for (const auto& node : nodes)
+        for (const auto& v : node.Vars) {
+            ImageRecords::variableHead(out, v);
+            out.u8(v.Position & 0xFFu);
+            out.u8(v.Post_Ope);
+        }
+    ImageRecords::unitTexts(out, nodes);
+    buffer.put32(header + 4, static_cast<std::uint32_t>(out.position()));
+    for (const auto& node : nodes)
+        for (const auto& v : node.Vars) ImageRecords::mapEntry(out, node, v, mapFlag);
+    buffer.put32(header + 8, static_cast<std::uint32_t>(out.position()));
 }
 
 }  // namespace cardenor::image

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/ImageBuffer.h"
+#include "image/ImageCursor.h"
 #include "image/TNodo.h"
 
 namespace cardenor::image {
@@ -20,6 +22,11 @@ public:
     // its unit text, starting at firstNodeRecord.
     static void assign(std::vector<TNodo>& nodes, std::uint64_t firstNodeRecord, std::size_t nodeRecordSize,
                        std::size_t variableRecordSize);
+
+    // After the node records: the variable records, the unit texts and the register map. The
+    // header at `header` gets the offsets of the map (+4) and of what follows it (+8).
+    static void writeVariablesAndMap(ImageBuffer& buffer, ImageCursor& out, const std::vector<TNodo>& nodes,
+                                     std::size_t header, bool mapFlag);
 };
 
 }  // namespace cardenor::image

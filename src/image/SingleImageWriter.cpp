@@ -69,17 +69,7 @@ std::size_t SingleImageWriter::Build_Single_Image(ImageBuffer& buffer) {
         out.u8(node.MSD_Offset);
         out.u16(node.Address_Arr_Calcolato);
     }
-    for (const auto& node : nodes)
-        for (const auto& v : node.Vars) {
-            ImageRecords::variableHead(out, v);
-            out.u8(v.Position & 0xFFu);
-            out.u8(v.Post_Ope);
-        }
-    ImageRecords::unitTexts(out, nodes);
-    buffer.put32(4, static_cast<std::uint32_t>(out.position()));
-    for (const auto& node : nodes)
-        for (const auto& v : node.Vars) ImageRecords::mapEntry(out, node, v, true);
-    buffer.put32(8, static_cast<std::uint32_t>(out.position()));
+    RecordAddresses::writeVariablesAndMap(buffer, out, nodes, 0, true);
 
     if (m_docs.hasParGen()) {
         const ParGenValues pg(m_docs.parGenRoot());
