@@ -12,14 +12,14 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/MakerSite.h"
-#include "app/MessageBox.h"
-#include "app/Settings.h"
+#include "base/MakerSite.h"
+#include "ui/MessageBox.h"
+#include "base/Settings.h"
 #include "app/TFNew_Project.h"
 #include "app/TFOpenConf.h"
-#include "app/UiText.h"
-#include "app/WidgetNames.h"
-#include "app/Workspace.h"
+#include "ui/UiText.h"
+#include "ui/WidgetNames.h"
+#include "base/Workspace.h"
 #include "image/ProjectImageBuild.h"
 #include "network/TFMeter_Bus.h"
 #include "network/TFNewIDNode.h"

@@ -7,7 +7,7 @@
 
 class QTimer;
 
-#include "app/AppState.h"
+#include "base/AppState.h"
 
 class TFParGen;
 

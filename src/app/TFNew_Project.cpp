@@ -4,10 +4,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/MessageBox.h"
-#include "app/UiText.h"
-#include "app/WidgetNames.h"
-#include "app/Workspace.h"
+#include "ui/MessageBox.h"
+#include "ui/UiText.h"
+#include "ui/WidgetNames.h"
+#include "base/Workspace.h"
 
 namespace cardenor::ui {
 

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "app/AppState.h"
+#include "base/AppState.h"
 
 class QLabel;
 class QLineEdit;

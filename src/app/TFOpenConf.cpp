@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/UiText.h"
-#include "app/WidgetNames.h"
-#include "app/Workspace.h"
+#include "ui/UiText.h"
+#include "ui/WidgetNames.h"
+#include "base/Workspace.h"
 
 namespace cardenor::ui {
 

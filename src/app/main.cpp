@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "app/TFCardenoreFirmWare.h"
-#include "app/UiText.h"
+#include "ui/UiText.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/DeviceCatalog.h"
+#include "base/DeviceCatalog.h"
 #include "image/DualImageWriter.h"
 #include "image/ImageBuildError.h"
 #include "image/NetworkImageWriter.h"

@@ -9,8 +9,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/UiText.h"
-#include "app/WidgetNames.h"
+#include "ui/UiText.h"
+#include "ui/WidgetNames.h"
 #include "network/NetworkCodeTables.h"
 #include "network/NetworkModel.h"
 

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <array>
 
-#include "app/AppState.h"
+#include "base/AppState.h"
 #include "network/NodePanel.h"
 
 class QCheckBox;

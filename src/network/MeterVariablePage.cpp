@@ -12,8 +12,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "app/UiText.h"
-#include "app/WidgetNames.h"
+#include "ui/UiText.h"
+#include "ui/WidgetNames.h"
 #include "common/NumberText.h"
 #include "network/NetworkCodeTables.h"
 

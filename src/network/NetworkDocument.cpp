@@ -8,7 +8,7 @@
 #include <pugixml.hpp>
 #include <utility>
 
-#include "app/DeviceCatalog.h"
+#include "base/DeviceCatalog.h"
 #include "common/AtomicFile.h"
 #include "common/NumberText.h"
 #include "common/XmlText.h"

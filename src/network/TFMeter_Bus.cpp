@@ -17,10 +17,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/FileDialog.h"
-#include "app/MessageBox.h"
-#include "app/UiText.h"
-#include "app/WidgetNames.h"
+#include "ui/FileDialog.h"
+#include "ui/MessageBox.h"
+#include "ui/UiText.h"
+#include "ui/WidgetNames.h"
 #include "common/AtomicFile.h"
 #include "common/NumberText.h"
 #include "common/XmlText.h"

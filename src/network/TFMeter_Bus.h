@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/AppState.h"
+#include "base/AppState.h"
 #include "network/CheckMessage.h"
 #include "network/TNodo.h"
 

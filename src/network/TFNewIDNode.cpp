@@ -10,9 +10,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/MessageBox.h"
-#include "app/UiText.h"
-#include "app/WidgetNames.h"
+#include "ui/MessageBox.h"
+#include "ui/UiText.h"
+#include "ui/WidgetNames.h"
 
 namespace cardenor::ui {
 

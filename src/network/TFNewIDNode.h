@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "app/AppState.h"
+#include "base/AppState.h"
 #include "network/CheckMessage.h"
 #include "network/NewIdEntries.h"
 

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "app/MakerSite.h"
-#include "app/UiText.h"
+#include "base/MakerSite.h"
+#include "ui/UiText.h"
 
 namespace cardenor::ui {
 

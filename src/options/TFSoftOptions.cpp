@@ -9,10 +9,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/MakerSite.h"
-#include "app/MessageBox.h"
-#include "app/UiText.h"
-#include "app/WidgetNames.h"
+#include "base/MakerSite.h"
+#include "ui/MessageBox.h"
+#include "ui/UiText.h"
+#include "ui/WidgetNames.h"
 #include "i18n/LanguageFile.h"
 #include "options/LanguageList.h"
 #include "options/VersionFetcher.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppState.h"
+#include "base/AppState.h"
 
 class QCheckBox;
 class QLabel;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/DeviceCatalog.h"
+#include "base/DeviceCatalog.h"
 #include "common/NumberText.h"
 #include "common/TextTrim.h"
 

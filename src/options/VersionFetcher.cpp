@@ -6,7 +6,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
-#include "app/MakerSite.h"
+#include "base/MakerSite.h"
 #include "options/VersionCheck.h"
 
 namespace cardenor::ui {

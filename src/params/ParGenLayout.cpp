@@ -1,6 +1,6 @@
 #include "params/ParGenLayout.h"
 
-#include "app/DeviceCatalog.h"
+#include "base/DeviceCatalog.h"
 
 namespace cardenor {
 

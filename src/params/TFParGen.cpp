@@ -12,9 +12,9 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "app/MessageBox.h"
-#include "app/UiText.h"
-#include "app/WidgetNames.h"
+#include "ui/MessageBox.h"
+#include "ui/UiText.h"
+#include "ui/WidgetNames.h"
 #include "params/ParGenChecks.h"
 #include "params/ParGenDocument.h"
 

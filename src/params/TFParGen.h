@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "app/AppState.h"
+#include "base/AppState.h"
 #include "params/ParGenFields.h"
 #include "params/ParGenLayout.h"
 

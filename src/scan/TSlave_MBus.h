@@ -17,6 +17,7 @@ struct TSlave_MBus {
     int Medium = 0;                      // medium byte
     std::string descManufacture;         // three-letter manufacturer text
     std::vector<TVariable_MBus> List_Var;
+    bool Enable = true;    // the user's tick on the meter in the result tree
     void* Node = nullptr;  // the scan window's tree item; opaque to the engine
 };
 

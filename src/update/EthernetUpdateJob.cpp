@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "app/DeviceCatalog.h"
+#include "base/DeviceCatalog.h"
 #include "common/XmlText.h"
 
 namespace cardenor {

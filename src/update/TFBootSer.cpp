@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include "app/MessageBox.h"
-#include "app/ProgramLauncher.h"
-#include "app/SerialPorts.h"
-#include "app/UiText.h"
+#include "ui/MessageBox.h"
+#include "ui/ProgramLauncher.h"
+#include "base/SerialPorts.h"
+#include "ui/UiText.h"
 #include "update/SerialUpdateCommand.h"
 #include "update/UpdateWidgets.h"
 

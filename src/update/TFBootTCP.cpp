@@ -9,9 +9,9 @@
 #include <exception>
 #include <thread>
 
-#include "app/MessageBox.h"
-#include "app/ProgramLauncher.h"
-#include "app/UiText.h"
+#include "ui/MessageBox.h"
+#include "ui/ProgramLauncher.h"
+#include "ui/UiText.h"
 #include "update/EthernetUpdateJob.h"
 #include "update/IcmpEchoClient.h"
 #include "update/IpAddress.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/AppState.h"
+#include "base/AppState.h"
 #include "update/EchoClient.h"
 #include "update/UpdateOptions.h"
 

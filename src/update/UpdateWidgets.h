@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QRect>
 
-#include "app/WidgetNames.h"
+#include "ui/WidgetNames.h"
 
 namespace cardenor::ui {
 

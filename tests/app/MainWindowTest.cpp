@@ -12,11 +12,11 @@
 #include <functional>
 #include <iterator>
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "app/TFCardenoreFirmWare.h"
 #include "app/TFNew_Project.h"
 #include "app/TFOpenConf.h"
-#include "app/UiText.h"
+#include "ui/UiText.h"
 #include "i18n/LanguageFile.h"
 #include "support/MessageBoxRecorder.h"
 

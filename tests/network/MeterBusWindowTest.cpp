@@ -17,8 +17,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/AppState.h"
-#include "app/FileDialog.h"
+#include "base/AppState.h"
+#include "ui/FileDialog.h"
 #include "common/AtomicFile.h"
 #include "image/ProjectImageBuild.h"
 #include "network/NetworkDocument.h"

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "app/TFCardenoreFirmWare.h"
-#include "app/UiText.h"
+#include "ui/UiText.h"
 #include "options/TFAbout.h"
 #include "options/TFSoftOptions.h"
 #include "options/VersionFetcher.h"

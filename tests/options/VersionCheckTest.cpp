@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/MakerSite.h"
+#include "base/MakerSite.h"
 #include "options/VersionCheck.h"
 
 using namespace cardenor;

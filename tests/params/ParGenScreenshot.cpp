@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/UiText.h"
+#include "ui/UiText.h"
 #include "params/ParGenDocument.h"
 #include "params/TFParGen.h"
 

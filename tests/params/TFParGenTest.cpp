@@ -15,8 +15,8 @@
 #include <iterator>
 #include <memory>
 
-#include "app/MessageBox.h"
-#include "app/UiText.h"
+#include "ui/MessageBox.h"
+#include "ui/UiText.h"
 #include "params/ParGenDocument.h"
 #include "params/TFParGen.h"
 #include "support/MessageBoxRecorder.h"

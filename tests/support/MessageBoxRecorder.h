@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <deque>
 
-#include "app/MessageBox.h"
+#include "ui/MessageBox.h"
 
 namespace cardenor::test {
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <memory>
 
-#include "app/SerialPorts.h"
-#include "app/UiText.h"
+#include "base/SerialPorts.h"
+#include "ui/UiText.h"
 #include "support/MessageBoxRecorder.h"
 #include "update/TFBootSer.h"
 #include "update/UpdateTestSupport.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/UiText.h"
+#include "ui/UiText.h"
 #include "common/XmlText.h"
 #include "support/MessageBoxRecorder.h"
 #include "update/IcmpEchoClient.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramLauncher.h"
+#include "ui/ProgramLauncher.h"
 
 namespace cardenor::test {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/DeviceCatalog.h"
+#include "base/DeviceCatalog.h"
 #include "common/NumberText.h"
 
 namespace cardenor::cli {

@@ -2,8 +2,8 @@
 #include <iostream>
 
 #include "Commands.h"
-#include "app/AppState.h"
-#include "app/Workspace.h"
+#include "base/AppState.h"
+#include "base/Workspace.h"
 #include "image/ProjectImageBuild.h"
 
 namespace cardenor::cli {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Commands.h"
-#include "app/DeviceCatalog.h"
+#include "base/DeviceCatalog.h"
 
 namespace {
 
@@ -12,7 +12,9 @@ void printUsage(std::ostream& out) {
     out << "usage: cardenor-cli [--type N] COMMAND [ARGS]\n"
            "       cardenor-cli [--type N] --version\n"
            "\n"
-           "  --type N       converter model (1..7, 1001, 1007); default " << CARDENOR_DEVICE_TYPE << "\n"
+           "  --type N       converter model (1..7, 1001, 1007); default "
+        << CARDENOR_DEVICE_TYPE
+        << "\n"
            "  --version      the model's software code, description and version\n"
            "\n"
            "commands:\n"

@@ -3,9 +3,9 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "app/TFCardenoreFirmWare.h"
-#include "app/UiText.h"
+#include "ui/UiText.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

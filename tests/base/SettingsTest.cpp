@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 
 namespace fs = std::filesystem;
 using namespace cardenor;

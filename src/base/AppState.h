@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/DeviceCatalog.h"
+#include "base/DeviceCatalog.h"
 #include "i18n/MessageTable.h"
 
 namespace cardenor {

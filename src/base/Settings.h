@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/AppState.h"
+#include "base/AppState.h"
 
 namespace cardenor {
 

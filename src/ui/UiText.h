@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/AppState.h"
+#include "base/AppState.h"
 
 namespace cardenor::ui {
 

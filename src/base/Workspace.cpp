@@ -1,9 +1,9 @@
-#include "app/Workspace.h"
+#include "base/Workspace.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "common/NumberText.h"
 #include "common/XmlText.h"
 #include "i18n/LanguageFile.h"

@@ -8,7 +8,7 @@
 #include <QtTest>
 #include <csignal>
 
-#include "app/ProgramLauncher.h"
+#include "ui/ProgramLauncher.h"
 
 using cardenor::ui::ProgramLauncher;
 

@@ -1,6 +1,6 @@
-#include "app/MakerSite.h"
+#include "base/MakerSite.h"
 
-#include "app/DeviceCatalog.h"
+#include "base/DeviceCatalog.h"
 #include "options/VersionCheck.h"
 
 namespace cardenor {

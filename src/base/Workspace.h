@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppState.h"
+#include "base/AppState.h"
 
 namespace cardenor {
 

@@ -1,4 +1,4 @@
-#include "app/ProgramLauncher.h"
+#include "ui/ProgramLauncher.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "app/AppState.h"
-#include "app/DeviceCatalog.h"
+#include "base/AppState.h"
+#include "base/DeviceCatalog.h"
 
 using namespace cardenor;
 

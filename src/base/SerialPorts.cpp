@@ -1,4 +1,4 @@
-#include "app/SerialPorts.h"
+#include "base/SerialPorts.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/SerialPorts.h"
-#include "app/Settings.h"
-#include "app/Workspace.h"
+#include "base/SerialPorts.h"
+#include "base/Settings.h"
+#include "base/Workspace.h"
 
 namespace fs = std::filesystem;
 using namespace cardenor;

@@ -1,4 +1,4 @@
-#include "app/DeviceCatalog.h"
+#include "base/DeviceCatalog.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "base/Settings.h"
 
 #include "common/AtomicFile.h"
 #include "common/XmlText.h"

@@ -1,0 +1,86 @@
+#include "RecordOutput.h"
+
+#include <string>
+
+#include "JsonWriter.h"
+
+namespace cardenor::cli {
+
+using scan::RecordStop;
+using scan::TSlave_MBus;
+using scan::TVariable_MBus;
+
+std::string_view stopText(RecordStop stop) {
+    static constexpr std::string_view kTexts[] = {
+        "end of data",
+        "manufacturer-specific data (DIF 0F)",
+        "manufacturer-specific data, more telegrams follow (DIF 1F)",
+        "special function DIF",
+        "selection for readout (data field 8)",
+        "VIF 7E/FE",
+        "record truncated at the end of the frame",
+        "more than 10 DIFEs",
+        "more than 10 VIFEs",
+    };
+    return kTexts[static_cast<std::size_t>(stop)];
+}
+
+void printHeaderJson(std::ostream& out, const TSlave_MBus& slave) {
+    JsonObject header(out);
+    header.number("Primary_Addresss", slave.Primary_Addresss)
+        .text("Secondary_Addresss", slave.Secondary_Addresss)
+        .number("Manufacture", slave.Manufacture)
+        .text("descManufacture", slave.descManufacture)
+        .number("Version", slave.Version)
+        .number("Medium", slave.Medium);
+}
+
+void printRecordsJson(std::ostream& out, const std::vector<TVariable_MBus>& records) {
+    out << '[';
+    bool first = true;
+    for (const TVariable_MBus& var : records) {
+        if (!first) out << ", ";
+        first = false;
+        JsonObject record(out);
+        record.text("DIF", var.DIF)
+            .text("DIFE", var.DIFE)
+            .number("VIF", var.VIF)
+            .text("VIFE", var.VIFE)
+            .text("totdati", var.totdati)
+            .number("dimension", var.dimension)
+            .number("function_fild", var.function_fild)
+            .number("storage_number", var.storage_number)
+            .number("tarif", var.tarif)
+            .number("device", var.device)
+            .number("type_data", var.type_data)
+            .number("Type_Data_Vife", var.Type_Data_Vife)
+            .text("Desc_Type_Data", var.Desc_Type_Data)
+            .text("ValueStr", var.ValueStr)
+            .text("FunctionFieldStr", var.FunctionFieldStr)
+            .text("DataFieldStr", var.DataFieldStr)
+            .flag("Is_BCD", var.Is_BCD)
+            .flag("Real_Wireless_Var", var.Real_Wireless_Var)
+            .text("VIF_ASCII", var.VIF_ASCII)
+            .number("nbyte", var.nbyte);
+    }
+    out << ']';
+}
+
+namespace {
+std::string orDash(const std::string& text) { return text.empty() ? "-" : text; }
+}  // namespace
+
+void printRecordsText(std::ostream& out, const std::vector<TVariable_MBus>& records) {
+    std::size_t index = 0;
+    for (const TVariable_MBus& var : records) {
+        out << "  #" << ++index << ' ' << var.Desc_Type_Data << " = " << var.ValueStr;
+        if (!var.VIF_ASCII.empty()) out << " [" << var.VIF_ASCII << ']';
+        out << " | storage " << var.storage_number << " | tariff " << var.tarif << " | subunit " << var.device << " | "
+            << var.FunctionFieldStr << " | " << orDash(var.DataFieldStr) << " | DIF " << var.DIF << " DIFE "
+            << orDash(var.DIFE) << " VIF $"
+            << "0123456789ABCDEF"[var.VIF >> 4] << "0123456789ABCDEF"[var.VIF & 0x0F] << " VIFE " << orDash(var.VIFE)
+            << " | data " << orDash(var.totdati) << '\n';
+    }
+}
+
+}  // namespace cardenor::cli
