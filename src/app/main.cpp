@@ -1,15 +1,17 @@
 // The configurator's entry point: one main window per run; closing it (also by SIGINT or
 // SIGTERM on Linux) saves the settings and ends the program.
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QDirIterator>
+#include <QIcon>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "app/TFCardenoreFirmWare.h"
+#include "base/Workspace.h"
 #include "ui/UiText.h"
 
 namespace {
@@ -21,19 +23,12 @@ void onTerminationSignal(int) {
     [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &byte, 1);
 }
 
-// The workspace lives beside the program; a system-wide install (read-only folder) uses the
-// user's data folder instead, seeded with the language files shipped beside the program.
-QString chooseWorkspace() {
-    const QString programDir = QCoreApplication::applicationDirPath();
-    if (QFileInfo(programDir).isWritable()) return programDir;
-    const QString userDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(userDir + "/LANGUAGE");
-    const QDir shipped(programDir + "/LANGUAGE");
-    for (const QString& file : shipped.entryList({"*.lng", "*.bmp"}, QDir::Files)) {
-        const QString target = userDir + "/LANGUAGE/" + file;
-        if (!QFileInfo::exists(target)) QFile::copy(shipped.filePath(file), target);
-    }
-    return userDir;
+// The application icon in every size of the hicolor theme, compiled in from data/icons.
+QIcon applicationIcon() {
+    QIcon icon;
+    for (QDirIterator it(":/icons", {"*.png"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        icon.addFile(it.next());
+    return icon;
 }
 
 }  // namespace
@@ -42,8 +37,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Cardenor");
     QApplication::setApplicationDisplayName("Cardenor");
+    QApplication::setDesktopFileName("cardenor");
+    QApplication::setWindowIcon(applicationIcon());
 
-    cardenor::ui::TFCardenoreFirmWare window(CARDENOR_DEVICE_TYPE, cardenor::ui::toPath(chooseWorkspace()));
+    // Beside the program, or the user's data folder (~/.local/share/Cardenor) for an installed
+    // or read-only program.
+    const auto workspace = cardenor::prepareWorkspace(
+        cardenor::ui::toPath(QCoreApplication::applicationDirPath()),
+        cardenor::ui::toPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+    cardenor::ui::TFCardenoreFirmWare window(CARDENOR_DEVICE_TYPE, workspace);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
         auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);

@@ -1,14 +1,23 @@
 #include "base/Workspace.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <iterator>
 
 #include "base/Settings.h"
+#include "common/AtomicFile.h"
 #include "common/NumberText.h"
 #include "common/XmlText.h"
 #include "i18n/LanguageFile.h"
 
 namespace fs = std::filesystem;
+
+// The install rules put the shared data here, relative to the programs' folder.
+#ifndef CARDENOR_DATA_FROM_BINDIR
+#define CARDENOR_DATA_FROM_BINDIR "../share/cardenor"
+#endif
 
 namespace cardenor {
 
@@ -22,7 +31,68 @@ std::string lowerCase(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
+bool readWholeFile(const fs::path& file, std::string& bytes) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool isShippedLanguageFile(const fs::path& file) { return file.extension() == ".lng" || file.extension() == ".bmp"; }
+
+// Whether the copy in the workspace must be (re)written from the shipped file.
+bool needsCopy(const fs::path& shipped, const fs::path& copy, const std::string& shippedBytes) {
+    std::error_code ec;
+    if (!fs::exists(copy, ec)) return true;
+    const auto copyTime = fs::last_write_time(copy, ec);
+    if (ec) return false;
+    const auto shippedTime = fs::last_write_time(shipped, ec);
+    if (ec || copyTime >= shippedTime) return false;
+    std::string copyBytes;
+    return !readWholeFile(copy, copyBytes) || copyBytes != shippedBytes;
+}
 }  // namespace
+
+fs::path installedDataDir(const fs::path& programDir) {
+    return (programDir / CARDENOR_DATA_FROM_BINDIR).lexically_normal();
+}
+
+WorkspaceLocation locateWorkspace(const fs::path& programDir, bool programDirWritable, const fs::path& userDataDir) {
+    if (userDataDir.empty()) return {programDir, {}};
+    std::error_code ec;
+    if (const auto installed = installedDataDir(programDir) / "LANGUAGE"; fs::is_directory(installed, ec))
+        return {userDataDir, installed};
+    if (programDirWritable) return {programDir, {}};
+    return {userDataDir, programDir / "LANGUAGE"};
+}
+
+bool isWritableFolder(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir, ec) && ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+void seedLanguageFiles(const fs::path& shippedDir, const fs::path& languageDir) {
+    std::error_code ec;
+    fs::create_directories(languageDir, ec);
+    for (fs::directory_iterator it(shippedDir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || !isShippedLanguageFile(it->path())) continue;
+        std::string bytes;
+        if (!readWholeFile(it->path(), bytes)) continue;
+        const auto copy = languageDir / it->path().filename();
+        if (!needsCopy(it->path(), copy, bytes)) continue;
+        if (!saveFileAtomically(copy, bytes).empty()) continue;
+        std::error_code timeError;
+        fs::last_write_time(copy, fs::last_write_time(it->path(), timeError), timeError);
+    }
+}
+
+fs::path prepareWorkspace(const fs::path& programDir, const fs::path& userDataDir) {
+    const auto location = locateWorkspace(programDir, isWritableFolder(programDir), userDataDir);
+    if (!location.shippedLanguageDir.empty())
+        seedLanguageFiles(location.shippedLanguageDir, location.workspace / "LANGUAGE");
+    return location.workspace;
+}
 
 void initWorkspace(AppState& state, const fs::path& appDir) {
     state.App_Dir = appDir;
@@ -98,8 +168,10 @@ int preselectConfiguration(const std::vector<std::string>& names, const AppState
 
 void openConfiguration(AppState& state, const std::string& name) {
     state.Project_Name = name;
-    if (!name.empty() && isPlainFolderName(name)) state.Project_Dir = state.Projects_Dir / name;
-    else state.Project_Dir.clear();
+    if (!name.empty() && isPlainFolderName(name))
+        state.Project_Dir = state.Projects_Dir / name;
+    else
+        state.Project_Dir.clear();
     Set_Files(state);
 }
 

@@ -8,6 +8,43 @@
 
 namespace cardenor {
 
+// Where a run keeps its workspace (App_Dir: the settings, MASTER, PROJECTS and LANGUAGE) and
+// where the language files and flag pictures that came with the program are.
+struct WorkspaceLocation {
+    std::filesystem::path workspace;
+    // The shipped files to seed the workspace's LANGUAGE folder from; empty when the workspace
+    // is the program's own folder, which holds them already.
+    std::filesystem::path shippedLanguageDir;
+};
+
+// The folder an installed program's shared data lives in: programDir/../share/cardenor for the
+// usual layout (bin/ and share/ under one prefix).
+std::filesystem::path installedDataDir(const std::filesystem::path& programDir);
+
+// The workspace of a run started from `programDir`:
+// - an installed program (its shared data holds LANGUAGE): the user's data folder, seeded from
+//   there, also when the program's folder happens to be writable (root, a prefix in $HOME);
+// - otherwise the program's folder when it is writable (a build tree, a folder of its own);
+// - otherwise the user's data folder, seeded from the LANGUAGE folder beside the program.
+// An empty `userDataDir` (no home folder known) leaves the workspace beside the program.
+WorkspaceLocation locateWorkspace(const std::filesystem::path& programDir, bool programDirWritable,
+                                  const std::filesystem::path& userDataDir);
+
+// True for an existing folder this process may create files in.
+bool isWritableFolder(const std::filesystem::path& dir);
+
+// Copies the shipped language files and flag pictures ("*.lng", "*.bmp") into `languageDir`,
+// creating it: each file that is missing there, or whose copy differs and is older than the
+// shipped one (a newer package). A copy keeps the shipped file's time, so a file the user edits
+// afterwards is kept until a later package ships a newer one. Failures are ignored, like the
+// folders'.
+void seedLanguageFiles(const std::filesystem::path& shippedDir, const std::filesystem::path& languageDir);
+
+// locateWorkspace for this process, seeding the workspace when it is the user's data folder;
+// returns the workspace.
+std::filesystem::path prepareWorkspace(const std::filesystem::path& programDir,
+                                       const std::filesystem::path& userDataDir);
+
 // Sets App_Dir and the three workspace folders below it, creating each missing folder
 // (last level only; failures are ignored).
 void initWorkspace(AppState& state, const std::filesystem::path& appDir);
