@@ -74,6 +74,7 @@ echo "cardenor-cli --version: $version"
 
 # The configurator in a fresh home: it catches SIGTERM once its main window exists; then it runs a
 # little and SIGTERM must close it like its Close button (settings saved, exit status 0).
+touch "$home/started"
 env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$home" QT_QPA_PLATFORM=offscreen /usr/bin/cardenor \
   >"$home/cardenor.log" 2>&1 &
 pid=$!
@@ -99,13 +100,13 @@ kill -0 "$pid" 2>/dev/null && fail "cardenor did not end within 30 s of SIGTERM"
 wait "$pid" || status=$?
 pid=""
 [[ $status -eq 0 ]] || { cat "$home/cardenor.log"; fail "cardenor exited with status $status on SIGTERM"; }
+beside=$(find /usr/bin -maxdepth 1 -newer "$home/started" \( -name Cardenor.xml -o -name MASTER -o -name PROJECTS \
+             -o -name LANGUAGE \) -print)
+[[ -z "$beside" ]] || fail "the installed program wrote beside itself: ${beside//$'\n'/ }"
 workspace="$home/.local/share/Cardenor"
 grep -q "<Conf_Settings>" "$workspace/Cardenor.xml" 2>/dev/null || fail "no settings in $workspace/Cardenor.xml"
 for f in MASTER PROJECTS LANGUAGE/English.lng LANGUAGE/Italiano.lng LANGUAGE/DefaultFlag.bmp; do
   [[ -e "$workspace/$f" ]] || fail "$workspace/$f is missing"
-done
-for f in Cardenor.xml MASTER PROJECTS LANGUAGE; do
-  [[ ! -e "/usr/bin/$f" ]] || fail "the installed program wrote /usr/bin/$f"
 done
 echo "cardenor: started offscreen, ended on SIGTERM with status 0, settings in ~/.local/share/Cardenor"
 
