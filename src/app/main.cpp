@@ -34,6 +34,18 @@ QIcon applicationIcon() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // SIGINT and SIGTERM are caught from the start: one that comes while the main window is being
+    // made closes it as soon as the event loop runs.
+    const bool catchSignals = ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0;
+    if (catchSignals) {
+        struct sigaction action {};
+        action.sa_handler = onTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("Cardenor");
     QApplication::setApplicationDisplayName("Cardenor");
@@ -47,7 +59,7 @@ int main(int argc, char** argv) {
         cardenor::ui::toPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
     cardenor::ui::TFCardenoreFirmWare window(CARDENOR_DEVICE_TYPE, workspace);
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+    if (catchSignals) {
         auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
         QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, notifier] {
             char byte;
@@ -55,12 +67,6 @@ int main(int argc, char** argv) {
             notifier->setEnabled(false);
             window.close();  // saves the settings like the Close button
         });
-        struct sigaction action {};
-        action.sa_handler = onTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGINT, &action, nullptr);
-        sigaction(SIGTERM, &action, nullptr);
     }
 
     window.show();
