@@ -21,7 +21,7 @@ constexpr std::int64_t kLastRegister = 59999;
 
 // A node of the network reads at most 250 answer frames; it stores the count minus one.
 constexpr int kMostFrames = 250;
-// Wireless meters are saved as read three telegrams at a time.
+// The telegram count written for wireless nodes (the image compiler reads none for them).
 constexpr int kWirelessTelegrams = 3;
 
 // Scan device codes whose converters publish a node state and an identification number per node.

@@ -174,6 +174,8 @@ struct NodeRegisterCase {
     long long state, ident, firstValue;
 };
 
+void PrintTo(const NodeRegisterCase& c, std::ostream* os) { *os << c.name; }
+
 class WiredNodeRegisters : public ::testing::TestWithParam<NodeRegisterCase> {};
 class WirelessNodeRegisters : public ::testing::TestWithParam<NodeRegisterCase> {};
 
@@ -320,6 +322,8 @@ struct CodeCase {
     int StartModnode;
     Names attributes;
 };
+
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << "code " << c.code << (c.StartModnode ? ", per node" : ""); }
 
 class WiredNodeAttributes : public ::testing::TestWithParam<CodeCase> {};
 
