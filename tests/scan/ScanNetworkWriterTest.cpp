@@ -374,7 +374,8 @@ TEST(ScanNetworkNode, AddressesAndOptionsOfAWiredScan) {
     in.Reset_App = 1;
     in.Cut_After = 5;
     const auto [result, document] = wired(in, {meter});
-    const auto node = Generated(document).node(0);
+    const Generated doc(document);
+    const auto node = doc.node(0);
     EXPECT_STREQ(node.attribute("ID_Primary").value(), "120");
     EXPECT_STREQ(node.attribute("ID_Secondary").value(), "14839120");
     EXPECT_STREQ(node.attribute("Node_ID_Type").value(), "1");
@@ -460,7 +461,8 @@ TEST(ScanNetworkNode, WirelessIdentityAndKey) {
     meter.ALA_Version = 0xFF;
     meter.ALA_DeviceType = 0x07;
     auto [result, document] = wireless(newDocument(14), {meter});
-    auto node = Generated(document).node(0);
+    const Generated first(document);
+    auto node = first.node(0);
     EXPECT_STREQ(node.attribute("Descrizione").value(), "ABC");
     EXPECT_STREQ(node.attribute("wMBus_ManID").value(), "1091");
     EXPECT_STREQ(node.attribute("wMBus_Add").value(), "-2");
@@ -516,7 +518,8 @@ TEST(ScanNetworkVariable, DescriptionUnitStorageTariffAndExtension) {
     // units are plain text.
     const auto meter = corpusMeter("electricity-meter-1");
     const auto [result, document] = wired(newDocument(14), {meter});
-    const auto vars = Generated::variables(Generated(document).node(0));
+    const Generated doc(document);
+    const auto vars = Generated::variables(doc.node(0));
     ASSERT_EQ(vars.size(), meter.List_Var.size());
     for (std::size_t i = 0; i < vars.size(); ++i) {
         const auto& v = meter.List_Var[i];
@@ -540,7 +543,8 @@ TEST(ScanNetworkVariable, DescriptionUnitStorageTariffAndExtension) {
 
     const auto humidity = corpusMeter("elv_temp_humid");
     const auto [hresult, hdocument] = wired(newDocument(14), {humidity});
-    const auto hvars = Generated::variables(Generated(hdocument).node(0));
+    const Generated hdoc(hdocument);
+    const auto hvars = Generated::variables(hdoc.node(0));
     int plainTextUnits = 0;
     for (std::size_t i = 0; i < hvars.size(); ++i) {
         const bool ascii = humidity.List_Var[i].type_data == 21;
@@ -556,7 +560,8 @@ TEST(ScanNetworkVariable, WirelessPlaceholdersKeepTheirPlaceButAreNotWritten) {
     const auto meter = wirelessMeter("2F 2F  04 13 15 CD 5B 07  2F  02 FD 17 00 00", 5);
     ASSERT_EQ(meter.List_Var.size(), 5u);
     const auto [result, document] = wireless(newDocument(14, 20), {meter});
-    const auto node = Generated(document).node(0);
+    const Generated doc(document);
+    const auto node = doc.node(0);
     EXPECT_EQ(Generated::column(node, "Position"), (Numbers{3, 5}));
     EXPECT_EQ(Generated::column(node, "ModReg"), (Numbers{20, 22}));
     EXPECT_EQ(result.Variables_Written, 2);
