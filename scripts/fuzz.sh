@@ -22,6 +22,7 @@ for harness in build-fuzz/fuzz/fuzz_*; do
     fuzz_scan_frame) extra=build-fuzz/seeds/scan_frame ;;
     fuzz_pargen) extra=tests/data/params ;;
     fuzz_network_document) extra=tests/data/network ;;
+    fuzz_scan_network) extra=tests/data/network ;;
     fuzz_image_build) extra=tests/data/image ;;
     fuzz_language_file) extra=data/LANGUAGE ;;
     *) extra="" ;;
