@@ -22,13 +22,13 @@ EVP_CIPHER* fetchedCipher(const char* name) {
 
 const EVP_CIPHER* cbcCipher() {
     static const std::unique_ptr<EVP_CIPHER, decltype(&EVP_CIPHER_free)> cipher(fetchedCipher("AES-128-CBC"),
-                                                                                  &EVP_CIPHER_free);
+                                                                                &EVP_CIPHER_free);
     return cipher.get();
 }
 
 const EVP_CIPHER* ecbCipher() {
     static const std::unique_ptr<EVP_CIPHER, decltype(&EVP_CIPHER_free)> cipher(fetchedCipher("AES-128-ECB"),
-                                                                                  &EVP_CIPHER_free);
+                                                                                &EVP_CIPHER_free);
     return cipher.get();
 }
 

@@ -24,7 +24,7 @@ public:
         std::uint32_t messageCounter = 0;
         std::uint8_t authenticationType = 5;  // 3..7: AES-CMAC truncated to 2, 4, 8, 12 or 16 bytes
         std::optional<std::uint16_t> keyInformation;
-        bool messageLength = false;  // carry the message length field
+        bool messageLength = false;                  // carry the message length field
         std::uint8_t configurationExtension = 0x10;  // key derivation function A
     };
 

@@ -179,11 +179,10 @@ bool WirelessTelegramHandler::decryptMode7(const WirelessTelegramLayout& layout,
         return false;
     }
     const std::int32_t id = layout.meter.address;
-    Aes128::Key encryptionKey = WirelessSecurity::deriveKey(key, WirelessSecurity::kEncryptionFromMeter,
-                                                            *afl.messageCounter, id);
+    Aes128::Key encryptionKey =
+        WirelessSecurity::deriveKey(key, WirelessSecurity::kEncryptionFromMeter, *afl.messageCounter, id);
     if (afl.macLength > 0) {
-        Aes128::Key macKey =
-            WirelessSecurity::deriveKey(key, WirelessSecurity::kMacFromMeter, *afl.messageCounter, id);
+        Aes128::Key macKey = WirelessSecurity::deriveKey(key, WirelessSecurity::kMacFromMeter, *afl.messageCounter, id);
         // The MAC covers the AFL's message control, key information, counter and length fields
         // that are present, then every byte from the transport layer's CI to the end of the
         // message, as received (encrypted).
@@ -195,8 +194,8 @@ bool WirelessTelegramHandler::decryptMode7(const WirelessTelegramLayout& layout,
         m_macInput.insert(m_macInput.end(), m_frame.begin() + static_cast<std::ptrdiff_t>(layout.tplPosition),
                           m_frame.end());
         const Aes128::Block tag = Aes128::cmac(macKey, m_macInput);
-        macMatches = Aes128::tagMatches(tag, std::span<const std::uint8_t>(m_frame).subspan(afl.macPosition,
-                                                                                              afl.macLength));
+        macMatches =
+            Aes128::tagMatches(tag, std::span<const std::uint8_t>(m_frame).subspan(afl.macPosition, afl.macLength));
         Aes128::wipe(macKey);
     }
     Aes128::decryptCbc(encryptionKey, Aes128::Block{}, data);

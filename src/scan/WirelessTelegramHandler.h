@@ -66,9 +66,9 @@ private:
     WirelessSlaveList& m_list;
     RecordParser m_parser;
     Progress m_progress;
-    std::vector<std::uint8_t> m_frame;           // the frame being handled, decrypted in place
-    std::vector<std::uint8_t> m_macInput;        // reused buffer for the MAC's input
-    std::vector<TVariable_MBus> m_records;       // the records of the frame being handled
+    std::vector<std::uint8_t> m_frame;      // the frame being handled, decrypted in place
+    std::vector<std::uint8_t> m_macInput;   // reused buffer for the MAC's input
+    std::vector<TVariable_MBus> m_records;  // the records of the frame being handled
 };
 
 }  // namespace cardenor::scan

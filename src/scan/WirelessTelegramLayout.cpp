@@ -11,16 +11,17 @@ constexpr std::uint8_t kCiShortEll = 0x8C;
 constexpr std::uint8_t kCiSessionEll = 0x8D;
 constexpr std::uint8_t kCiAfl = 0x90;
 
-constexpr std::size_t kLinkLayerEnd = 11;   // L, C, 8 address bytes, CI
-constexpr std::size_t kShortEllSize = 3;    // CI, communication control, access number
-constexpr std::size_t kSessionEllSize = 9;  // ... session number (4), payload CRC (2)
+constexpr std::size_t kLinkLayerEnd = 11;    // L, C, 8 address bytes, CI
+constexpr std::size_t kShortEllSize = 3;     // CI, communication control, access number
+constexpr std::size_t kSessionEllSize = 9;   // ... session number (4), payload CRC (2)
 constexpr std::size_t kShortHeaderSize = 5;  // CI, access number, status, configuration (2)
 constexpr std::size_t kLongHeaderSize = 13;  // CI, address (8), access number, status, configuration (2)
 
 // The authentication types with a known MAC length (bits 0..3 of the message control byte).
 constexpr std::size_t kUnknownMac = 255;
-constexpr std::size_t kMacLengths[16] = {0, kUnknownMac, kUnknownMac, 2,  4,  8, 12, 16, 12, kUnknownMac,
-                                         kUnknownMac, kUnknownMac, kUnknownMac, kUnknownMac, kUnknownMac, kUnknownMac};
+constexpr std::size_t kMacLengths[16] = {0,           kUnknownMac, kUnknownMac, 2,           4,           8,
+                                         12,          16,          12,          kUnknownMac, kUnknownMac, kUnknownMac,
+                                         kUnknownMac, kUnknownMac, kUnknownMac, kUnknownMac};
 
 // Little-endian reads; the caller has checked the bounds.
 std::uint16_t le16(std::span<const std::uint8_t> f, std::size_t p) {
@@ -128,16 +129,22 @@ private:
         const std::uint16_t fcl = afl.fragmentControl;
         bool complete = true;
         if (fcl & 0x2000) {
-            if (const auto at = take(1)) afl.messageControl = m_frame[*at];
-            else complete = false;
+            if (const auto at = take(1))
+                afl.messageControl = m_frame[*at];
+            else
+                complete = false;
         }
         if (complete && (fcl & 0x0200)) {
-            if (const auto at = take(2)) afl.keyInformation = le16(m_frame, *at);
-            else complete = false;
+            if (const auto at = take(2))
+                afl.keyInformation = le16(m_frame, *at);
+            else
+                complete = false;
         }
         if (complete && (fcl & 0x0800)) {
-            if (const auto at = take(4)) afl.messageCounter = le32(m_frame, *at);
-            else complete = false;
+            if (const auto at = take(4))
+                afl.messageCounter = le32(m_frame, *at);
+            else
+                complete = false;
         }
         if (complete && (fcl & 0x0400)) {
             const std::size_t length = afl.messageControl ? kMacLengths[afl.authenticationType()] : kUnknownMac;
@@ -152,8 +159,10 @@ private:
             }
         }
         if (complete && afl.macLengthKnown && (fcl & 0x1000)) {
-            if (const auto at = take(2)) afl.messageLength = le16(m_frame, *at);
-            else complete = false;
+            if (const auto at = take(2))
+                afl.messageLength = le16(m_frame, *at);
+            else
+                complete = false;
         }
         if (!complete) return fail(WirelessUnreadable::TooShort), std::nullopt;
         m_layout.afl = afl;

@@ -39,7 +39,7 @@ public:
         std::optional<std::uint16_t> keyInformation;
         std::optional<std::uint32_t> messageCounter;
         std::size_t macPosition = 0;
-        std::size_t macLength = 0;  // 0 when absent
+        std::size_t macLength = 0;   // 0 when absent
         bool macLengthKnown = true;  // false for an authentication type without a known MAC length
         std::optional<std::uint16_t> messageLength;
 
@@ -52,7 +52,7 @@ public:
 
     // `TooShort` or `UnknownCI` when the layout cannot be followed to the records.
     WirelessUnreadable problem = WirelessUnreadable::None;
-    bool hasLinkLayer = false;          // the frame holds the link layer and the CI (11 bytes)
+    bool hasLinkLayer = false;           // the frame holds the link layer and the CI (11 bytes)
     bool hasApplicationAddress = false;  // the application-layer address could be read
 
     std::uint8_t cField = 0;

@@ -116,34 +116,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadCase{"ShortHeaderMode0", [] { return gas().shortHeader(1).frame(); }, KeyGiven::None, None, false, 0},
         ReadCase{"ShortHeaderMode5WithoutEllIsNeverDecrypted",
-                 [] { return gas().shortHeader(1).mode5(kCountingKey).frame(); }, KeyGiven::Right, NotDecrypted,
-                 false, 0},
+                 [] { return gas().shortHeader(1).mode5(kCountingKey).frame(); }, KeyGiven::Right, NotDecrypted, false,
+                 0},
         ReadCase{"ShortHeaderMode5WithoutKey", [] { return gas().shortHeader(1).mode5(kCountingKey).frame(); },
                  KeyGiven::None, NoKey, false, 0},
         ReadCase{"ShortHeaderMode5DecryptedByTheModule", [] { return gas().shortHeader(1).mode5Decrypted().frame(); },
                  KeyGiven::None, None, false, 2},
-        ReadCase{"LongHeaderMode0WithoutFillers", [] { return gas().longHeader(kGasMeter, 1).frame(); },
-                 KeyGiven::None, None, false, 0},
+        ReadCase{"LongHeaderMode0WithoutFillers", [] { return gas().longHeader(kGasMeter, 1).frame(); }, KeyGiven::None,
+                 None, false, 0},
         ReadCase{"LongHeaderMode5DecryptedByTheModule",
                  [] { return gas().longHeader(kGasMeter, 1).mode5Decrypted().frame(); }, KeyGiven::None, None, false,
                  2},
         ReadCase{"LongHeaderMode5WithoutEllIsNeverDecrypted",
                  [] { return gas().longHeader(kGasMeter, 1).mode5(kCountingKey).frame(); }, KeyGiven::Right,
                  NotDecrypted, false, 0},
-        ReadCase{"EllNoHeader", [] { return gas().shortEll(0x20, 3).noHeader().frame(); }, KeyGiven::None, None,
-                 false, 0},
+        ReadCase{"EllNoHeader", [] { return gas().shortEll(0x20, 3).noHeader().frame(); }, KeyGiven::None, None, false,
+                 0},
         ReadCase{"NoHeader", [] { return gas().noHeader().frame(); }, KeyGiven::None, None, false, 0},
-        ReadCase{"EllShortHeaderMode0", [] { return gas().shortEll(0x20, 3).shortHeader(3).frame(); },
-                 KeyGiven::None, None, false, 0},
+        ReadCase{"EllShortHeaderMode0", [] { return gas().shortEll(0x20, 3).shortHeader(3).frame(); }, KeyGiven::None,
+                 None, false, 0},
         ReadCase{"EllShortHeaderMode5RightKey",
-                 [] { return gas().shortEll(0x20, 3).shortHeader(0x3C).mode5(kCountingKey).frame(); },
-                 KeyGiven::Right, None, true, 2},
+                 [] { return gas().shortEll(0x20, 3).shortHeader(0x3C).mode5(kCountingKey).frame(); }, KeyGiven::Right,
+                 None, true, 2},
         ReadCase{"EllShortHeaderMode5WrongKey",
-                 [] { return gas().shortEll(0x20, 3).shortHeader(0x3C).mode5(kCountingKey).frame(); },
-                 KeyGiven::Wrong, WrongKey, true, 0},
+                 [] { return gas().shortEll(0x20, 3).shortHeader(0x3C).mode5(kCountingKey).frame(); }, KeyGiven::Wrong,
+                 WrongKey, true, 0},
         ReadCase{"EllShortHeaderMode5NoKey",
-                 [] { return gas().shortEll(0x20, 3).shortHeader(0x3C).mode5(kCountingKey).frame(); },
-                 KeyGiven::None, NoKey, false, 0},
+                 [] { return gas().shortEll(0x20, 3).shortHeader(0x3C).mode5(kCountingKey).frame(); }, KeyGiven::None,
+                 NoKey, false, 0},
         ReadCase{"EllShortHeaderMode5DecryptedByTheModule",
                  [] { return gas().shortEll(0x20, 3).shortHeader(0x3C).mode5Decrypted().frame(); }, KeyGiven::Wrong,
                  None, false, 2},
@@ -164,25 +164,25 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"AflShortHeaderMode7RightKey",
                  [] { return gas().shortEll(0x20, 3).shortHeader(3).mode7(kCountingKey, counter(77)).frame(); },
                  KeyGiven::Right, None, true, 2},
-        ReadCase{"AflLongHeaderMode7RightKey",
-                 [] { return gas().shortEll(0x20, 3).longHeader(kOtherMeter, 3).mode7(kCountingKey, counter(1)).frame(); },
-                 KeyGiven::Right, None, true, 2},
+        ReadCase{
+            "AflLongHeaderMode7RightKey",
+            [] { return gas().shortEll(0x20, 3).longHeader(kOtherMeter, 3).mode7(kCountingKey, counter(1)).frame(); },
+            KeyGiven::Right, None, true, 2},
         ReadCase{"AflMode7WrongKey",
                  [] { return gas().shortEll(0x20, 3).shortHeader(3).mode7(kCountingKey, counter(77)).frame(); },
                  KeyGiven::Wrong, WrongKey, true, 0},
         ReadCase{"AflMode7NoKey",
                  [] { return gas().shortEll(0x20, 3).shortHeader(3).mode7(kCountingKey, counter(77)).frame(); },
                  KeyGiven::None, NoKey, false, 0},
-        ReadCase{"AflMode7TamperedMac",
-                 [] {
-                     return gas().shortEll(0x20, 3).shortHeader(3).mode7(kCountingKey, counter(77)).tamperMac().frame();
-                 },
-                 KeyGiven::Right, MacFailed, true, 0},
-        ReadCase{"Mode13IsUnsupported", [] { return gas().shortEll(0x20, 3).shortHeader(3).configurationBits(0x0D00).frame(); },
+        ReadCase{
+            "AflMode7TamperedMac",
+            [] { return gas().shortEll(0x20, 3).shortHeader(3).mode7(kCountingKey, counter(77)).tamperMac().frame(); },
+            KeyGiven::Right, MacFailed, true, 0},
+        ReadCase{"Mode13IsUnsupported",
+                 [] { return gas().shortEll(0x20, 3).shortHeader(3).configurationBits(0x0D00).frame(); },
                  KeyGiven::Right, Unsupported, false, 0},
-        ReadCase{"UnknownInnerCi",
-                 [] { return gas().shortEll(0x20, 3).shortHeader(3).transportCi(0x55).frame(); }, KeyGiven::None,
-                 UnknownCI, false, 0}),
+        ReadCase{"UnknownInnerCi", [] { return gas().shortEll(0x20, 3).shortHeader(3).transportCi(0x55).frame(); },
+                 KeyGiven::None, UnknownCI, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Mode7Case {
@@ -356,8 +356,7 @@ TEST_F(WirelessHandler, APresetKeyAppliesToItsMeterOnly) {
     list.presetKey({kGasMeter.manufacturer, kGasMeter.address, kCountingKey});
     const WirelessAddress stranger{0x1593, 0x12345679, 0x33, 0x03};
     const auto own = handle(telit(gas().shortEll(0x20, 3).shortHeader(1).mode5(kCountingKey).frame()));
-    const auto other = handle(
-        telit(gas().link(stranger).shortEll(0x20, 3).shortHeader(1).mode5(kCountingKey).frame()));
+    const auto other = handle(telit(gas().link(stranger).shortEll(0x20, 3).shortHeader(1).mode5(kCountingKey).frame()));
     EXPECT_EQ(own.reason, None);
     EXPECT_EQ(other.reason, NoKey);
     EXPECT_TRUE(meter(own.index).Enable_Key);
@@ -425,8 +424,8 @@ TEST_F(WirelessHandler, AFailingProgressCallDoesNotStopTheHandler) {
 
 TEST_F(WirelessHandler, TheListStopsGrowingAtItsCapacity) {
     for (std::size_t i = 0; i < WirelessSlaveList::kCapacity; ++i) {
-        ASSERT_TRUE(handle(telit(gas().link({0x1593, static_cast<std::int32_t>(i), 1, 3}).shortHeader(1).frame()))
-                        .handled);
+        ASSERT_TRUE(
+            handle(telit(gas().link({0x1593, static_cast<std::int32_t>(i), 1, 3}).shortHeader(1).frame())).handled);
     }
     const auto full = handle(telit(gas().link({0x1593, -1, 1, 3}).shortHeader(1).frame()));
     EXPECT_FALSE(full.handled);
@@ -455,16 +454,14 @@ TEST_P(WirelessRssi, FromTheLastByte) {
     EXPECT_EQ(meter(result.index).RSSI, GetParam().dbm);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, WirelessRssi,
-                         ::testing::Values(RssiCase{WirelessModule::Telit, 0x50, -82},
-                                           RssiCase{WirelessModule::Telit, 0x00, -2},
-                                           RssiCase{WirelessModule::Telit, 0x7E, -128},
-                                           RssiCase{WirelessModule::Telit, 0xFF, -1},
-                                           RssiCase{WirelessModule::RadioCrafts, 0x9C, -49},
-                                           RssiCase{WirelessModule::RadioCrafts, 0x9D, -48},
-                                           RssiCase{WirelessModule::RadioCrafts, 0x80, -63},
-                                           RssiCase{WirelessModule::RadioCrafts, 0xFF, 1},
-                                           RssiCase{WirelessModule::RadioCrafts, 0x7F, 64}));
+INSTANTIATE_TEST_SUITE_P(
+    Modules, WirelessRssi,
+    ::testing::Values(RssiCase{WirelessModule::Telit, 0x50, -82}, RssiCase{WirelessModule::Telit, 0x00, -2},
+                      RssiCase{WirelessModule::Telit, 0x7E, -128}, RssiCase{WirelessModule::Telit, 0xFF, -1},
+                      RssiCase{WirelessModule::RadioCrafts, 0x9C, -49},
+                      RssiCase{WirelessModule::RadioCrafts, 0x9D, -48},
+                      RssiCase{WirelessModule::RadioCrafts, 0x80, -63}, RssiCase{WirelessModule::RadioCrafts, 0xFF, 1},
+                      RssiCase{WirelessModule::RadioCrafts, 0x7F, 64}));
 
 // ---- datagrams that do not fit ----
 
@@ -478,7 +475,9 @@ class WirelessWrongLength : public WirelessHandler, public ::testing::WithParamI
 
 TEST_P(WirelessWrongLength, IsDroppedWithoutTrace) {
     Bytes datagram = gas().shortHeader(1).frame();
-    const int trailing = GetParam().module == WirelessModule::Telit ? 2 : GetParam().module == WirelessModule::None ? 0 : 1;
+    const int trailing = GetParam().module == WirelessModule::Telit  ? 2
+                         : GetParam().module == WirelessModule::None ? 0
+                                                                     : 1;
     datagram.resize(static_cast<std::size_t>(static_cast<int>(datagram.size()) + trailing + GetParam().extra), 0x50);
     const auto result = handle(datagram, GetParam().module);
     EXPECT_FALSE(result.handled);
@@ -543,8 +542,8 @@ INSTANTIATE_TEST_SUITE_P(
                 false, TooShort},
         CutCase{"ShortHeaderWithoutConfiguration", [] { return resized(gas().shortHeader(1).frame(), 14); }, true,
                 TooShort},
-        CutCase{"LongHeaderWithoutConfiguration",
-                [] { return resized(gas().longHeader(kGasMeter, 1).frame(), 22); }, true, TooShort},
+        CutCase{"LongHeaderWithoutConfiguration", [] { return resized(gas().longHeader(kGasMeter, 1).frame(), 22); },
+                true, TooShort},
         CutCase{"EllWithoutInnerCi", [] { return resized(gas().shortEll(0x20, 3).shortHeader(1).frame(), 13); }, true,
                 TooShort},
         CutCase{"EllLongHeaderCut",
@@ -561,9 +560,10 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"AflFieldsBeyondItsLength", [] { return withByte(mode7Frame(), 14, 0x05); }, true, TooShort},
         CutCase{"AflLengthBelowItsControlField", [] { return withByte(mode7Frame(), 14, 0x01); }, true, TooShort},
         CutCase{"AflWithoutNextCi", [] { return resized(mode7Frame(), 30); }, true, TooShort},
-        CutCase{"Mode7WithoutItsExtension",
-                [] { return resized(gas().shortEll(0x20, 3).shortHeader(3).mode7(kCountingKey, counter(9)).frame(), 35); },
-                true, TooShort},
+        CutCase{
+            "Mode7WithoutItsExtension",
+            [] { return resized(gas().shortEll(0x20, 3).shortHeader(3).mode7(kCountingKey, counter(9)).frame(), 35); },
+            true, TooShort},
         CutCase{"UnknownCi", [] { return gas().shortHeader(1).transportCi(0x51).frame(); }, true, UnknownCI}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -21,7 +21,8 @@ inline Aes128::Key keyOf(std::string_view hex) {
 
 // A published telegram of tests/data/wireless as bytes.
 inline std::vector<std::uint8_t> wirelessFrame(std::string_view name) {
-    return hexBytes(readText(std::filesystem::path(CARDENOR_TEST_DATA_DIR) / "wireless" / (std::string(name) + ".hex")));
+    return hexBytes(
+        readText(std::filesystem::path(CARDENOR_TEST_DATA_DIR) / "wireless" / (std::string(name) + ".hex")));
 }
 
 inline std::string hexText(const std::vector<std::uint8_t>& bytes) {
