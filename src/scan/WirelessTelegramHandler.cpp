@@ -106,6 +106,7 @@ WirelessTelegramResult WirelessTelegramHandler::handle(std::span<const std::uint
         meter.DateTime = now;
         if (result.rssi) meter.RSSI = *result.rssi;
         meter.Cripted = opened.reason != WirelessUnreadable::None;
+        meter.Cripted_Reason = opened.reason;
         if (!meter.Cripted) {
             result.records = opened.records;
             meter.List_Var.swap(m_records);

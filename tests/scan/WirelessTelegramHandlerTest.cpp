@@ -95,6 +95,7 @@ TEST_P(WirelessReadability, DecidesAndDecodes) {
     EXPECT_EQ(result.decrypted, c.decryptedHere);
     const TSlave_wMBus m = meter(result.index);
     EXPECT_EQ(m.Cripted, c.reason != None);
+    EXPECT_EQ(m.Cripted_Reason, c.reason);
     if (c.reason == None) {
         EXPECT_EQ(values(m), kGasValues);
         ASSERT_GE(m.List_Var.size(), c.leadingPlaceholders);
