@@ -11,6 +11,10 @@ cmake --build build-fuzz
 hex_to_bin() { local hex; hex=$(tr -d ' \t\r\n' <"$1" | sed 's/../\\x&/g'); printf '%b' "$hex" >"$2"; }
 mkdir -p build-fuzz/seeds/scan_frame
 for f in tests/data/corpus/wired*/*.hex; do hex_to_bin "$f" "build-fuzz/seeds/scan_frame/$(basename "$f" .hex).bin"; done
+# The published wireless telegrams and the builder's telegrams of every layout seed the telegram handler.
+mkdir -p build-fuzz/seeds/wireless_telegram
+for f in tests/data/wireless/*.hex; do hex_to_bin "$f" "build-fuzz/seeds/wireless_telegram/$(basename "$f" .hex).bin"; done
+build-fuzz/fuzz/wireless_fuzz_seeds build-fuzz/seeds/wireless_telegram
 
 for harness in build-fuzz/fuzz/fuzz_*; do
   [[ -x "$harness" ]] || continue
@@ -20,6 +24,7 @@ for harness in build-fuzz/fuzz/fuzz_*; do
   seeds=("$work")
   case "$name" in
     fuzz_scan_frame) extra=build-fuzz/seeds/scan_frame ;;
+    fuzz_wireless_telegram) extra=build-fuzz/seeds/wireless_telegram ;;
     fuzz_pargen) extra=tests/data/params ;;
     fuzz_network_document) extra=tests/data/network ;;
     fuzz_scan_network) extra=tests/data/network ;;

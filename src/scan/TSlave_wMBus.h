@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scan/TVariable_MBus.h"
+#include "scan/WirelessUnreadable.h"
 
 namespace cardenor::scan {
 
@@ -33,6 +34,9 @@ struct TSlave_wMBus {
     int RadioCrafts_Ind_Tab_Decript = -1;  // position in the RadioCrafts key table
     std::vector<TVariable_MBus> List_Var;  // records of the last readable telegram
     void* Node = nullptr;                  // the scan window's tree item; opaque to the engine
+
+    // Why the last telegram could not be read (no key, wrong key, MAC failed, ...); None when it could.
+    WirelessUnreadable Cripted_Reason = WirelessUnreadable::None;
 };
 
 }  // namespace cardenor::scan

@@ -46,6 +46,7 @@ void printText(std::ostream& out, std::size_t frameNumber, std::size_t frameByte
 }  // namespace
 
 int cmdDecode(CliArgs& args) {
+    if (takeFlag(args.args, "--wireless")) return cmdDecodeWireless(args);
     std::string file, error;
     const bool fromFile = takeValueOption(args.args, "--file", file, error);
     if (!error.empty()) {

@@ -6,6 +6,7 @@ namespace cardenor::cli {
 
 // Each command returns the process exit code: 0 on success, non-zero with a message on stderr.
 int cmdDecode(CliArgs& args);
+int cmdDecodeWireless(CliArgs& args);  // decode --wireless
 int cmdBuildImages(CliArgs& args);
 
 }  // namespace cardenor::cli

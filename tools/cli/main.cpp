@@ -19,7 +19,8 @@ void printUsage(std::ostream& out) {
            "\n"
            "commands:\n"
            "  build-images [--out DIR] PROJECT_DIR   compile the project into its bank files\n"
-           "  decode [--json] HEX | --file F         decode M-Bus frames\n";
+           "  decode [--json] HEX | --file F         decode M-Bus frames\n"
+           "  decode --wireless [--module M] [--key HEX] [--json] HEX   decode a wireless telegram\n";
 }
 
 }  // namespace

@@ -1,0 +1,5 @@
+# The wireless telegram handler takes datagrams from the radio. Seeds: tests/data/wireless (as
+# bytes) and the telegrams that wireless_fuzz_seeds writes (scripts/fuzz.sh runs it first).
+cardenor_fuzzer(fuzz_wireless_telegram wireless_telegram_fuzzer.cpp)
+add_executable(wireless_fuzz_seeds wireless_fuzz_seeds.cpp)
+target_link_libraries(wireless_fuzz_seeds PRIVATE cardenor_core)

@@ -1,0 +1,207 @@
+#include "scan/WirelessTelegramHandler.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "scan/Trova_Man.h"
+#include "scan/WirelessDatagram.h"
+#include "scan/WirelessSecurity.h"
+
+namespace cardenor::scan {
+
+namespace {
+
+constexpr std::uint8_t kIdleFiller = 0x2F;
+constexpr std::uint8_t kGmacAuthentication = 8;
+
+bool startsWithFillers(std::span<const std::uint8_t> data) {
+    return data.size() >= 2 && data[0] == kIdleFiller && data[1] == kIdleFiller;
+}
+
+void putLe(std::vector<std::uint8_t>& out, std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+TSlave_wMBus newMeter(const WirelessTelegramLayout& layout) {
+    TSlave_wMBus meter;
+    meter.Message_Type = layout.cField;
+    meter.LLA_Manufacturer = layout.link.manufacturer;
+    meter.LLA_Manu_str = Trova_Man(layout.link.manufacturer);
+    meter.LLA_Address = layout.link.address;
+    meter.LLA_Version = layout.link.version;
+    meter.LLA_DeviceType = layout.link.deviceType;
+    meter.ALA_Manufacturer = layout.application.manufacturer;
+    meter.ALA_Manu_str = Trova_Man(layout.application.manufacturer);
+    meter.ALA_Address = layout.application.address;
+    meter.ALA_Version = layout.application.version;
+    meter.ALA_DeviceType = layout.application.deviceType;
+    meter.RadioCrafts_Ind_Tab_Decript = -1;
+    return meter;
+}
+
+}  // namespace
+
+WirelessTelegramHandler::WirelessTelegramHandler(WirelessSlaveList& list, std::string decimalSeparator)
+    : m_list(list), m_parser(mtWireless, std::move(decimalSeparator)) {}
+
+bool WirelessTelegramHandler::parsedCleanly(const RecordParseResult& result) {
+    return result.stop == RecordStop::EndOfData || result.stop == RecordStop::ManufacturerData ||
+           result.stop == RecordStop::MoreTelegrams;
+}
+
+WirelessTelegramResult WirelessTelegramHandler::handle(std::span<const std::uint8_t> datagram, WirelessModule module,
+                                                       std::chrono::system_clock::time_point now) {
+    WirelessTelegramResult result;
+    if (!WirelessDatagram::lengthFits(datagram, module)) {
+        result.reason = WirelessUnreadable::WrongLength;
+        return result;
+    }
+    const std::size_t frameLength = static_cast<std::size_t>(datagram[0]) + 1;
+    m_frame.assign(datagram.begin(), datagram.begin() + static_cast<std::ptrdiff_t>(frameLength));
+    const WirelessTelegramLayout layout = WirelessTelegramLayout::read(m_frame);
+    if (!layout.hasApplicationAddress) {
+        result.reason = WirelessUnreadable::TooShort;
+        return result;
+    }
+    result.rssi = WirelessDatagram::rssi(datagram, module);
+
+    std::optional<TSlave_wMBus> reported;
+    m_list.withLock([&](WirelessSlaveList::Locked list) {
+        int index = WirelessSlaveList::findIn(list.meters, layout.application);
+        if (index < 0) {
+            if (list.meters.size() >= WirelessSlaveList::kCapacity) {
+                result.reason = WirelessUnreadable::ListFull;
+                return;
+            }
+            TSlave_wMBus& added = list.meters.emplace_back(newMeter(layout));
+            for (const WirelessSlaveList::PresetKey& preset : list.presets) {
+                if (preset.manufacturer == added.ALA_Manufacturer && preset.address == added.ALA_Address) {
+                    std::copy(preset.key.begin(), preset.key.end(), added.Key.begin());
+                    added.Enable_Key = true;
+                }
+            }
+            index = static_cast<int>(list.meters.size() - 1);
+            result.newMeter = true;
+        }
+        TSlave_wMBus& meter = list.meters[static_cast<std::size_t>(index)];
+        std::optional<Aes128::Key> key;
+        if (meter.Enable_Key) {
+            key.emplace();
+            std::copy_n(meter.Key.begin(), key->size(), key->begin());
+        }
+        Opened opened;
+        try {
+            opened = open(layout, key);
+        } catch (const std::exception&) {
+            // libcrypto failed (out of memory): nothing is shown rather than something unchecked.
+            opened = Opened{WirelessUnreadable::Unsupported, false, std::nullopt};
+        }
+        if (key) Aes128::wipe(*key);
+
+        result.handled = true;
+        result.index = index;
+        result.reason = opened.reason;
+        result.decrypted = opened.decrypted;
+        meter.List_Var.clear();
+        meter.DateTime = now;
+        if (result.rssi) meter.RSSI = *result.rssi;
+        meter.Cripted = opened.reason != WirelessUnreadable::None;
+        meter.Cripted_Reason = opened.reason;
+        if (!meter.Cripted) {
+            result.records = opened.records;
+            meter.List_Var.swap(m_records);
+        }
+        m_records.clear();
+        if (m_progress) reported = meter;
+    });
+    if (reported) {
+        try {
+            m_progress(result.index, *reported);
+        } catch (...) {
+            // A failing progress call must not end the listener.
+        }
+    }
+    return result;
+}
+
+RecordParseResult WirelessTelegramHandler::parseRecords(const WirelessTelegramLayout& layout) {
+    m_records.clear();
+    const std::span<const std::uint8_t> frame(m_frame);
+    return m_parser.parse(frame.subspan(layout.dataStart), m_records);
+}
+
+WirelessTelegramHandler::Opened WirelessTelegramHandler::open(const WirelessTelegramLayout& layout,
+                                                              const std::optional<Aes128::Key>& key) {
+    using enum WirelessUnreadable;
+    if (layout.problem != None) return {layout.problem};
+    if (layout.afl && layout.afl->fragmented()) return {Unsupported};
+
+    const std::span<std::uint8_t> data = std::span<std::uint8_t>(m_frame).subspan(layout.dataStart);
+    const int mode = layout.header == WirelessTelegramLayout::Header::None ? 0 : layout.mode();
+    if (mode == 0) return {None, false, parseRecords(layout)};  // unencrypted: readable as it is
+
+    // Decrypted already (by the radio module): the plaintext must still be well formed.
+    if (startsWithFillers(data)) {
+        const RecordParseResult records = parseRecords(layout);
+        return {parsedCleanly(records) ? None : WrongKey, false, records};
+    }
+    if (mode != 5 && mode != 7) return {Unsupported};
+    const bool shortEll = layout.ell == WirelessTelegramLayout::Ell::Short;
+    const bool decryptedHere = shortEll && ((mode == 5 && !layout.afl) || (mode == 7 && layout.afl));
+    if (!key) return {NoKey};
+    if (!decryptedHere) return {NotDecrypted};
+
+    const std::size_t encrypted = layout.encryptedBlocks() * 16;
+    if (encrypted > data.size()) return {TooShort};
+    const std::span<std::uint8_t> blocks = data.first(encrypted);
+    bool macMatches = true;
+    if (mode == 5) {
+        Aes128::decryptCbc(*key, WirelessSecurity::mode5Iv(layout.meter, layout.accessNumber), blocks);
+    } else {
+        WirelessUnreadable problem = None;
+        if (!decryptMode7(layout, *key, blocks, macMatches, problem)) return {problem};
+    }
+    if (!startsWithFillers(data)) return {WrongKey, true};
+    const RecordParseResult records = parseRecords(layout);
+    if (!parsedCleanly(records)) return {WrongKey, true, records};
+    if (!macMatches) return {MacFailed, true, records};
+    return {None, true, records};
+}
+
+bool WirelessTelegramHandler::decryptMode7(const WirelessTelegramLayout& layout, const Aes128::Key& key,
+                                           std::span<std::uint8_t> data, bool& macMatches,
+                                           WirelessUnreadable& problem) {
+    const WirelessTelegramLayout::Afl& afl = *layout.afl;
+    // The keys are derived from the message counter; without it, or with a MAC of an unknown or
+    // non-CMAC kind, the telegram cannot be opened safely.
+    if (!afl.messageCounter || !afl.macLengthKnown ||
+        (afl.macLength > 0 && afl.authenticationType() == kGmacAuthentication)) {
+        problem = WirelessUnreadable::Unsupported;
+        return false;
+    }
+    const std::int32_t id = layout.meter.address;
+    Aes128::Key encryptionKey =
+        WirelessSecurity::deriveKey(key, WirelessSecurity::kEncryptionFromMeter, *afl.messageCounter, id);
+    if (afl.macLength > 0) {
+        Aes128::Key macKey = WirelessSecurity::deriveKey(key, WirelessSecurity::kMacFromMeter, *afl.messageCounter, id);
+        // The MAC covers the AFL's message control, key information, counter and length fields
+        // that are present, then every byte from the transport layer's CI to the end of the
+        // message, as received (encrypted).
+        m_macInput.clear();
+        if (afl.messageControl) m_macInput.push_back(*afl.messageControl);
+        if (afl.keyInformation) putLe(m_macInput, *afl.keyInformation, 2);
+        putLe(m_macInput, *afl.messageCounter, 4);
+        if (afl.messageLength) putLe(m_macInput, *afl.messageLength, 2);
+        m_macInput.insert(m_macInput.end(), m_frame.begin() + static_cast<std::ptrdiff_t>(layout.tplPosition),
+                          m_frame.end());
+        const Aes128::Block tag = Aes128::cmac(macKey, m_macInput);
+        macMatches =
+            Aes128::tagMatches(tag, std::span<const std::uint8_t>(m_frame).subspan(afl.macPosition, afl.macLength));
+        Aes128::wipe(macKey);
+    }
+    Aes128::decryptCbc(encryptionKey, Aes128::Block{}, data);
+    Aes128::wipe(encryptionKey);
+    return true;
+}
+
+}  // namespace cardenor::scan

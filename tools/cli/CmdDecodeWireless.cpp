@@ -1,0 +1,213 @@
+// cardenor-cli decode --wireless: decodes one wireless M-Bus datagram as the converter forwards
+// it (or a raw telegram), decrypting it with the meter's key when one is given.
+#include <cstdint>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+#include "JsonWriter.h"
+#include "RecordOutput.h"
+#include "common/HexText.h"
+#include "scan/Aes128.h"
+#include "scan/Trova_Man.h"
+#include "scan/WirelessDatagram.h"
+#include "scan/WirelessTelegramHandler.h"
+#include "scan/WirelessTelegramLayout.h"
+
+namespace cardenor::cli {
+
+namespace {
+
+using scan::TSlave_wMBus;
+using scan::WirelessDatagram;
+using scan::WirelessModule;
+using scan::WirelessTelegramResult;
+using scan::WirelessUnreadable;
+
+constexpr int kExitReadable = 0;
+constexpr int kExitBadArguments = 1;
+constexpr int kExitNotReadable = 3;
+constexpr int kExitPartial = 4;
+
+const char* const kUsage =
+    "usage: cardenor-cli decode --wireless [--module telit|radiocrafts|none] [--key HEX] [--json] HEX\n"
+    "\n"
+    "  HEX        one datagram as the converter forwards it: the radio frame from its L field, without\n"
+    "             CRC bytes, followed by the radio module's bytes (telit 2, radiocrafts 1, none 0)\n"
+    "  --module   the radio module that received it (default telit)\n"
+    "  --key      the meter's AES-128 key, 32 hexadecimal digits\n"
+    "  --json     one JSON object with the meter's fields, its records and, when it cannot be read,\n"
+    "             the reason\n"
+    "\n"
+    "exit status: 0 decoded; 1 bad arguments; 3 the telegram cannot be read (no key, wrong key, MAC\n"
+    "failed, unknown CI, too short) or was refused (wrong length); 4 decoded in part (a record is cut\n"
+    "short: the records before it are shown, with a warning)\n";
+
+int badArgument(const std::string& text) {
+    std::cerr << "cardenor-cli decode --wireless: " << text << '\n';
+    return kExitBadArguments;
+}
+
+bool parseModule(const std::string& text, WirelessModule& module) {
+    for (const WirelessModule candidate : {WirelessModule::Telit, WirelessModule::RadioCrafts, WirelessModule::None}) {
+        if (text == WirelessDatagram::moduleName(candidate)) {
+            module = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string hex(std::uint32_t value, int digits) {
+    std::string out(static_cast<std::size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; --i, value >>= 4)
+        out[static_cast<std::size_t>(i)] = "0123456789ABCDEF"[value & 0x0F];
+    return out;
+}
+
+std::string addressText(const std::string& letters, std::int32_t id, std::uint8_t version, std::uint8_t type) {
+    return letters + " " + hex(static_cast<std::uint32_t>(id), 8) + ", version " + hex(version, 2) + ", device type " +
+           hex(type, 2);
+}
+
+bool cutShort(const WirelessTelegramResult& result) {
+    return result.records && !scan::WirelessTelegramHandler::parsedCleanly(*result.records);
+}
+
+void printJson(std::ostream& out, const TSlave_wMBus& m, const WirelessTelegramResult& result) {
+    {
+        JsonObject o(out);
+        o.number("Message_Type", m.Message_Type)
+            .number("LLA_Manufacturer", m.LLA_Manufacturer)
+            .text("LLA_Manu_str", m.LLA_Manu_str)
+            .number("LLA_Address", m.LLA_Address)
+            .number("LLA_Version", m.LLA_Version)
+            .number("LLA_DeviceType", m.LLA_DeviceType)
+            .number("ALA_Manufacturer", m.ALA_Manufacturer)
+            .text("ALA_Manu_str", m.ALA_Manu_str)
+            .number("ALA_Address", m.ALA_Address)
+            .number("ALA_Version", m.ALA_Version)
+            .number("ALA_DeviceType", m.ALA_DeviceType);
+        if (result.rssi) {
+            o.number("RSSI", *result.rssi);
+        } else {
+            o.key("RSSI") << "null";
+        }
+        o.flag("Cripted", m.Cripted);
+        o.key("records");
+        printRecordsJson(out, m.List_Var);
+        if (!result.readable()) o.text("reason", scan::unreadableText(result.reason));
+        if (cutShort(result)) o.text("records_end", stopText(result.records->stop));
+    }
+    out << '\n';
+}
+
+void printText(std::ostream& out, std::size_t bytes, WirelessModule module, const TSlave_wMBus& m,
+               const WirelessTelegramResult& result) {
+    out << "Wireless telegram (" << bytes << " bytes, module " << WirelessDatagram::moduleName(module) << ")\n"
+        << "  C field:           " << hex(m.Message_Type, 2) << '\n'
+        << "  Link layer:        " << addressText(m.LLA_Manu_str, m.LLA_Address, m.LLA_Version, m.LLA_DeviceType)
+        << '\n'
+        << "  Application layer: " << addressText(m.ALA_Manu_str, m.ALA_Address, m.ALA_Version, m.ALA_DeviceType)
+        << '\n'
+        << "  RSSI:              " << (result.rssi ? std::to_string(*result.rssi) + " dBm" : "-") << '\n';
+    if (!result.readable()) {
+        out << "  Readable:          no (" << scan::unreadableText(result.reason) << ")\n";
+        return;
+    }
+    // Idle fillers stand in the meter's list as placeholders; the text shows only real records.
+    std::vector<scan::TVariable_MBus> records;
+    for (const auto& var : m.List_Var) {
+        if (var.Real_Wireless_Var) records.push_back(var);
+    }
+    out << "  Readable:          " << (result.decrypted ? "yes, decrypted with the key" : "yes") << '\n'
+        << "  Records:           " << records.size() << " (" << m.List_Var.size() - records.size()
+        << " idle fillers; ended by " << stopText(result.records->stop) << ")\n";
+    printRecordsText(out, records);
+}
+
+}  // namespace
+
+int cmdDecodeWireless(CliArgs& args) {
+    std::string moduleText, keyText, error;
+    WirelessModule module = WirelessModule::Telit;
+    if (takeValueOption(args.args, "--module", moduleText, error) && !parseModule(moduleText, module)) {
+        return badArgument("--module: expected telit, radiocrafts or none, not '" + moduleText + "'");
+    }
+    if (!error.empty()) return badArgument(error);
+    const bool hasKey = takeValueOption(args.args, "--key", keyText, error);
+    if (!error.empty()) return badArgument(error);
+    const bool json = takeFlag(args.args, "--json");
+    if (takeFlag(args.args, "--help")) {
+        std::cout << kUsage;
+        return kExitReadable;
+    }
+    for (const std::string& arg : args.args) {
+        if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') return badArgument("unknown option '" + arg + "'");
+    }
+    std::optional<scan::Aes128::Key> key;
+    if (hasKey) {
+        std::vector<std::uint8_t> bytes;
+        // The key is a secret: the message does not repeat it.
+        if (!parseHexText(keyText, bytes).empty() || bytes.size() != 16) {
+            scan::Aes128::wipe(bytes);
+            return badArgument("--key: expected 32 hexadecimal digits (16 bytes)");
+        }
+        key.emplace();
+        std::copy(bytes.begin(), bytes.end(), key->begin());
+        scan::Aes128::wipe(bytes);
+        scan::Aes128::wipe({reinterpret_cast<std::uint8_t*>(keyText.data()), keyText.size()});
+    }
+    std::string joined;
+    for (const std::string& arg : args.args) joined += arg + ' ';
+    if (joined.find_first_not_of(" \t\r\n") == std::string::npos) {
+        std::cerr << kUsage;
+        return kExitBadArguments;
+    }
+    std::vector<std::uint8_t> datagram;
+    if (const std::string hexError = parseHexText(joined, datagram); !hexError.empty()) {
+        return badArgument("HEX: " + hexError);
+    }
+
+    scan::WirelessSlaveList list;
+    if (key && WirelessDatagram::lengthFits(datagram, module)) {
+        // The key belongs to the meter this telegram comes from.
+        const auto layout =
+            scan::WirelessTelegramLayout::read(std::span(datagram).first(static_cast<std::size_t>(datagram[0]) + 1));
+        if (layout.hasApplicationAddress) {
+            list.presetKey({layout.application.manufacturer, layout.application.address, *key});
+        }
+        scan::Aes128::wipe(*key);
+    }
+    scan::WirelessTelegramHandler handler(list, ".");
+    const WirelessTelegramResult result = handler.handle(datagram, module);
+    list.clearPresetKeys();
+    if (!result.handled) {
+        std::cerr << "cardenor-cli decode --wireless: telegram refused: " << scan::unreadableText(result.reason);
+        if (result.reason == WirelessUnreadable::WrongLength && !datagram.empty()) {
+            std::cerr << " (L field " << hex(datagram[0], 2) << " announces "
+                      << WirelessDatagram::expectedLength(datagram[0], module) << " bytes with module "
+                      << WirelessDatagram::moduleName(module) << ", the datagram has " << datagram.size() << ")";
+        }
+        std::cerr << '\n';
+        return kExitNotReadable;
+    }
+    TSlave_wMBus meter = list.meter(static_cast<std::size_t>(result.index)).value();
+    scan::Aes128::wipe(meter.Key);
+    if (json) {
+        printJson(std::cout, meter, result);
+    } else {
+        printText(std::cout, datagram.size(), module, meter, result);
+    }
+    std::cout.flush();
+    if (!result.readable()) return kExitNotReadable;
+    if (cutShort(result)) {
+        std::cerr << "cardenor-cli decode --wireless: warning: decoded in part, the records end with "
+                  << stopText(result.records->stop) << '\n';
+        return kExitPartial;
+    }
+    return kExitReadable;
+}
+
+}  // namespace cardenor::cli
