@@ -28,8 +28,8 @@ TFInsertKeyWireless::TFInsertKeyWireless(AppState& state, QWidget* parent)
     m_ok->setDefault(true);
     m_cancel->setAutoDefault(false);
 
-    m_label->setGeometry(8, 13, 100, 21);
-    E_Key->setGeometry(110, 12, 245, 23);
+    m_label->setGeometry(6, 13, 106, 21);
+    E_Key->setGeometry(114, 12, 241, 23);
     m_ok->setGeometry(361, 11, 55, 25);
     m_cancel->setGeometry(420, 11, 55, 25);
 

@@ -48,9 +48,11 @@ namespace {
 // The option column: labels on the left, inputs on the right, one row under the other.
 constexpr int kOptionsWidth = 350;
 constexpr int kLabelX = 8;
-constexpr int kLabelW = 152;
-constexpr int kFieldX = 164;
-constexpr int kFieldW = 178;
+constexpr int kLabelW = 168;
+constexpr int kFieldX = 180;
+constexpr int kFieldW = 162;
+constexpr int kIpPitch = 43;
+constexpr int kIpW = 34;
 constexpr int kFullW = kOptionsWidth - 2 * kLabelX;
 constexpr int kRowPitch = 28;
 constexpr int kHeadingPitch = 26;
@@ -222,15 +224,15 @@ void TFScanDecode::createOptions() {
     constexpr const char* kIpNames[] = {"E_IP1", "E_IP2", "E_IP3", "E_IP4"};
     constexpr const char* kDefaults[] = {"192", "168", "2", "205"};
     for (std::size_t i = 0; i < E_IP.size(); ++i) {
-        const int x = kFieldX + static_cast<int>(i) * 46;
+        const int x = kFieldX + static_cast<int>(i) * kIpPitch;
         E_IP[i] = makeEdit(kIpNames[i], QString::fromLatin1(kDefaults[i]));
         E_IP[i]->installEventFilter(this);
-        ip.push_back({E_IP[i], x, 0, 36, kEditH});
+        ip.push_back({E_IP[i], x, 0, kIpW, kEditH});
         if (i < 3) {
             auto* dot = new QLabel(QStringLiteral("."), P_Options);
             dot->setObjectName(QStringLiteral("L_Dot%1").arg(i + 1));
             dot->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-            ip.push_back({dot, x + 36, 0, 10, kEditH - 4});
+            ip.push_back({dot, x + kIpW, 0, kIpPitch - kIpW, kEditH - 4});
         }
     }
     addRow(R::IpAddress, std::move(ip), kRowPitch);
@@ -288,7 +290,7 @@ void TFScanDecode::createOptions() {
     E_Opt_App_Reset_Byte = makeEdit("E_Opt_App_Reset_Byte", QString());
     E_Opt_App_Reset_Byte->installEventFilter(this);
     addRow(R::AppReset,
-           {{CB_Opt_App_Reset, kLabelX, 0, kLabelW + 4, kEditH}, {E_Opt_App_Reset_Byte, kFieldX, 0, 60, kEditH}},
+           {{CB_Opt_App_Reset, kLabelX, 0, kLabelW, kEditH}, {E_Opt_App_Reset_Byte, kFieldX, 0, 60, kEditH}},
            kRowPitch);
     CB_Opt_SND_NKE = makeCheck("CB_Opt_SND_NKE");
     addRow(R::SndNke, {{CB_Opt_SND_NKE, kLabelX, 0, kFullW, kEditH}}, kRowPitch);
@@ -297,10 +299,10 @@ void TFScanDecode::createOptions() {
     CB_Opt_Use_Fix_C_Field = makeCheck("CB_Opt_Use_Fix_C_Field");
     CB_Opt_Use_Fix_C_Field_Value =
         makeCombo("CB_Opt_Use_Fix_C_Field_Value", {QStringLiteral("0x5X"), QStringLiteral("0x7X")}, 0);
-    addRow(R::FixCField,
-           {{CB_Opt_Use_Fix_C_Field, kLabelX, 0, kLabelW + 4, kEditH},
-            {CB_Opt_Use_Fix_C_Field_Value, kFieldX, 0, 80, kEditH}},
-           kRowPitch);
+    addRow(
+        R::FixCField,
+        {{CB_Opt_Use_Fix_C_Field, kLabelX, 0, kLabelW, kEditH}, {CB_Opt_Use_Fix_C_Field_Value, kFieldX, 0, 80, kEditH}},
+        kRowPitch);
     CB_Opt_Check_BCD_to_Int = makeCheck("CB_Opt_Check_BCD_to_Int");
     addRow(R::CheckBcd, {{CB_Opt_Check_BCD_to_Int, kLabelX, 0, kFullW, kEditH}}, kRowPitch);
     CB_Opt_Enable_Remote_Scan = makeCheck("CB_Opt_Enable_Remote_Scan");
@@ -354,6 +356,9 @@ void TFScanDecode::createResults(QWidget* area) {
     m_wirelessSplitter->addWidget(ASG_Wireless);
     m_wirelessSplitter->addWidget(VST_Wireless);
     m_wirelessSplitter->setChildrenCollapsible(false);
+    // The grid keeps its height when the window grows; the tree takes the rest.
+    m_wirelessSplitter->setStretchFactor(0, 0);
+    m_wirelessSplitter->setStretchFactor(1, 1);
     m_wirelessSplitter->setSizes({kWirelessGridHeight, kWirelessGridHeight});
     resetWirelessGrid();
 
@@ -532,7 +537,7 @@ bool TFScanDecode::eventFilter(QObject* watched, QEvent* event) {
             }
         if (watched == E_IP[3] || watched == E_Opt_App_Reset_Byte) return true;
     }
-    if (watched == ASG_Wireless->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    if (event->type() == QEvent::MouseButtonDblClick && ASG_Wireless && watched == ASG_Wireless->viewport()) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         gridDoubleClicked(mouse->position().toPoint(), mouse->globalPosition().toPoint());
         return true;
@@ -818,7 +823,9 @@ void TFScanDecode::fillGridRow(int index) {
     const auto texts = scanui::wirelessGridTexts(index, meter);
     for (int c = 0; c < scanui::kWirelessColumns; ++c)
         setItemText(ASG_Wireless, index, c, qs(texts[static_cast<std::size_t>(c)]));
-    setItemText(ASG_Wireless, index, scanui::kDateColumn, dateTimeText(meter.DateTime));
+    const QString when = dateTimeText(meter.DateTime);
+    setItemText(ASG_Wireless, index, scanui::kDateColumn, when);
+    ASG_Wireless->item(index, scanui::kDateColumn)->setToolTip(when);  // wider than its column
     auto* image = ASG_Wireless->item(index, scanui::kCriptedColumn);
     image->setIcon(m_criptedIcons[meter.Cripted ? 0 : 1]);
     image->setData(Qt::UserRole, meter.Cripted ? 0 : 1);  // the image shown
