@@ -448,6 +448,7 @@ constexpr DefaultText kDefaults[] = {
     {441, "Check BCD to int if Variable is BCD"},
     {442, "Enable Remote Scan (Enlarge TimeOut)"},
     {443, "Send Reset Application Byte must be betwwen 0 to 255 or empty"},
+    {445, "Error!! The key could not be installed: the reception is not running or the radio module has no free key position"},
     {500, "Start Modbus Register"},
     {501, "SCAN && DECODE"},
     {502, "Insert the Start Modbus Register"},

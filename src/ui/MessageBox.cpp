@@ -17,22 +17,32 @@ MsgAnswer MessageBox::show(QWidget* parent, MsgKind kind, const QString& text) {
 
     const QString title = QApplication::applicationDisplayName();
     switch (kind) {
-    case MsgKind::Error:
-        QMessageBox::critical(parent, title, text, QMessageBox::Ok);
-        return MsgAnswer::Ok;
-    case MsgKind::Information:
-        QMessageBox::information(parent, title, text, QMessageBox::Ok);
-        return MsgAnswer::Ok;
-    case MsgKind::Warning:
-        return QMessageBox::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
-                   ? MsgAnswer::Yes
-                   : MsgAnswer::No;
-    case MsgKind::Confirmation:
-        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
-                   ? MsgAnswer::Yes
-                   : MsgAnswer::No;
+        case MsgKind::Error:
+            QMessageBox::critical(parent, title, text, QMessageBox::Ok);
+            return MsgAnswer::Ok;
+        case MsgKind::Information:
+            QMessageBox::information(parent, title, text, QMessageBox::Ok);
+            return MsgAnswer::Ok;
+        case MsgKind::Warning:
+            return QMessageBox::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
+                       ? MsgAnswer::Yes
+                       : MsgAnswer::No;
+        case MsgKind::Confirmation:
+            return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
+                       ? MsgAnswer::Yes
+                       : MsgAnswer::No;
     }
     return MsgAnswer::Ok;
+}
+
+MsgAnswer MessageBox::askYesNoCancel(QWidget* parent, const QString& text) {
+    if (interceptor()) return interceptor()(Shown{MsgKind::Confirmation, text, true});
+    const auto answer =
+        QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes) return MsgAnswer::Yes;
+    if (answer == QMessageBox::No) return MsgAnswer::No;
+    return MsgAnswer::Cancel;
 }
 
 }  // namespace cardenor::ui

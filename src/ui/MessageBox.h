@@ -8,16 +8,17 @@ class QWidget;
 namespace cardenor::ui {
 
 enum class MsgKind { Error, Warning, Confirmation, Information };
-enum class MsgAnswer { Ok, Yes, No };
+enum class MsgAnswer { Ok, Yes, No, Cancel };
 
 // The one place where windows show a message box. Error and Information boxes have an OK
-// button; Warning and Confirmation boxes ask Yes or No. Tests install an interceptor that
-// sees every box instead of the user and answers it.
+// button; Warning and Confirmation boxes ask Yes or No, or Yes, No or Cancel when the box says
+// so. Tests install an interceptor that sees every box instead of the user and answers it.
 class MessageBox {
 public:
     struct Shown {
         MsgKind kind;
         QString text;
+        bool withCancel = false;  // a question that also offers Cancel
     };
     using Interceptor = std::function<MsgAnswer(const Shown&)>;
 
@@ -30,6 +31,9 @@ public:
     static bool askConfirmation(QWidget* parent, const QString& text) {
         return show(parent, MsgKind::Confirmation, text) == MsgAnswer::Yes;
     }
+
+    // A Yes/No/Cancel question with the confirmation icon; closing the box counts as Cancel.
+    static MsgAnswer askYesNoCancel(QWidget* parent, const QString& text);
 
     static void setInterceptor(Interceptor interceptor);
 

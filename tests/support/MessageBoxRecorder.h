@@ -8,14 +8,15 @@
 namespace cardenor::test {
 
 // Installs itself as the message-box interceptor for its lifetime: records every box shown and
-// answers questions from a queue (No when the queue is empty), error boxes with OK.
+// answers questions from a queue (when the queue is empty: Cancel where the box offers it, else
+// No), error and information boxes with OK.
 class MessageBoxRecorder {
 public:
     MessageBoxRecorder() {
         ui::MessageBox::setInterceptor([this](const ui::MessageBox::Shown& shown) {
             boxes.push_back(shown);
             if (shown.kind == ui::MsgKind::Error || shown.kind == ui::MsgKind::Information) return ui::MsgAnswer::Ok;
-            if (answers.empty()) return ui::MsgAnswer::No;
+            if (answers.empty()) return shown.withCancel ? ui::MsgAnswer::Cancel : ui::MsgAnswer::No;
             const auto a = answers.front();
             answers.pop_front();
             return a;

@@ -1,0 +1,113 @@
+#include "scanui/ScanRowTexts.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace cardenor::scanui {
+
+namespace {
+
+std::string hex(std::uint32_t value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
+    return text;
+}
+
+std::string decimalAndHex(std::uint8_t value) { return std::to_string(value) + " (" + hex(value, 2) + ")"; }
+
+std::string unitStorageTariff(const scan::TVariable_MBus& v) {
+    return " (U" + std::to_string(v.device) + "S" + std::to_string(v.storage_number) + "T" + std::to_string(v.tarif) +
+           ")";
+}
+
+}  // namespace
+
+const std::array<const char*, kWirelessColumns> kWirelessHeaders = {
+    "N",
+    "Date Time",
+    "Message Type",
+    "Manufacturer (LLA)",
+    "Address (LLA)",
+    "Version (LLA)",
+    "Device Type (LLA)",
+    "Manufacturer (ALA)",
+    "Address (ALA)",
+    "Version (ALA)",
+    "Device Type (ALA)",
+    "RSSI",
+    "Cripted",
+};
+
+const std::array<int, kWirelessColumns> kWirelessColumnWidths = {40,  65, 90, 120, 90, 85, 110,
+                                                                 120, 90, 85, 110, 50, 70};
+
+std::optional<std::string> wiredProgressLine(int op, int value, int found, int kind, const MessageTable& messages) {
+    if (op == 1 && kind == 2) return messages[427];
+    if (op == 3 && kind == 2) return messages[428];
+    if (op != 2) return std::nullopt;
+    if (kind == 1) return "ID = " + std::to_string(value) + "\t" + (found == 0 ? kNotFound : "");
+    if (kind == 2) return "ID = " + hex(static_cast<std::uint32_t>(value), 8);
+    return std::nullopt;
+}
+
+std::string wiredMeterText(const scan::TSlave_MBus& m) {
+    return "Primary Address = " + std::to_string(m.Primary_Addresss) + " - " +
+           "Secondary Address = " + m.Secondary_Addresss + " - " + "Manufacturer = " + m.descManufacture + "(" +
+           std::to_string(m.Manufacture) + ") - " + "Version = " + std::to_string(m.Version) + " - " +
+           "Type = " + std::to_string(m.Medium);
+}
+
+std::string wirelessMeterText(const scan::TSlave_wMBus& m) {
+    return "Manufacturer = " + m.ALA_Manu_str + " - " +
+           "Address = " + hex(static_cast<std::uint32_t>(m.ALA_Address), 8) + " - " +
+           "Version = " + std::to_string(m.ALA_Version) + " - " + "Device Type = " + std::to_string(m.ALA_DeviceType) +
+           " - " + (m.Cripted ? "CRIPTED!!" : "");
+}
+
+std::string variableText(const scan::TVariable_MBus& v) {
+    if (!v.Real_Wireless_Var) return "Idle Filler";
+    return "Value = " + v.ValueStr + " - " + "Type = " + v.Desc_Type_Data + unitStorageTariff(v);
+}
+
+std::array<std::string, kDetailRows> detailTexts(const scan::TVariable_MBus& v) {
+    return {
+        "Storage Number = " + std::to_string(v.storage_number),
+        "Tariff = " + std::to_string(v.tarif),
+        "Unit = " + std::to_string(v.device),
+        "Data Field = " + v.DataFieldStr,
+        "Function Field = " + v.FunctionFieldStr,
+        "Type = " + v.Desc_Type_Data,
+        "Value = " + v.ValueStr,
+        "DIF = " + v.DIF,
+        "VIF = $" + hex(v.VIF, 2),
+        "DIFE = " + v.DIFE,
+        "VIFE = " + v.VIFE,
+        "DATA = $" + v.totdati,
+    };
+}
+
+std::array<std::string, kWirelessColumns> wirelessGridTexts(int index, const scan::TSlave_wMBus& m) {
+    return {
+        std::to_string(index + 1),
+        std::string(),
+        "0x" + hex(m.Message_Type, 2),
+        m.LLA_Manu_str + "(" + hex(m.LLA_Manufacturer, 4) + ")",
+        hex(static_cast<std::uint32_t>(m.LLA_Address), 8),
+        decimalAndHex(m.LLA_Version),
+        decimalAndHex(m.LLA_DeviceType),
+        m.ALA_Manu_str + "(" + hex(m.ALA_Manufacturer, 4) + ")",
+        hex(static_cast<std::uint32_t>(m.ALA_Address), 8),
+        decimalAndHex(m.ALA_Version),
+        decimalAndHex(m.ALA_DeviceType),
+        std::to_string(m.RSSI),
+        std::string(),
+    };
+}
+
+std::string wiredNodeLabel(const scan::TSlave_MBus& m) {
+    return std::to_string(m.Primary_Addresss) + " - " + m.Secondary_Addresss;
+}
+
+std::string wirelessNodeLabel(const scan::TSlave_wMBus& m) { return std::to_string(m.ALA_Address); }
+
+}  // namespace cardenor::scanui

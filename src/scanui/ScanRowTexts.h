@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "i18n/MessageTable.h"
+#include "scan/TSlave_MBus.h"
+#include "scan/TSlave_wMBus.h"
+#include "scan/TVariable_MBus.h"
+
+namespace cardenor::scanui {
+
+// What the scan window shows, as text: the lines of the wired progress list, the rows of the
+// result trees and the cells of the wireless grid.
+
+// The progress list's line for one wired progress call, or nothing for calls that add none.
+std::optional<std::string> wiredProgressLine(int op, int value, int found, int kind, const MessageTable& messages);
+// The part of a line drawn in red: lines that hold this text.
+inline constexpr const char* kNotFound = "[NOT FOUND]";
+
+std::string wiredMeterText(const scan::TSlave_MBus& meter);
+std::string wirelessMeterText(const scan::TSlave_wMBus& meter);
+// A variable row; a wireless idle-filler placeholder reads "Idle Filler".
+std::string variableText(const scan::TVariable_MBus& variable);
+inline constexpr int kDetailRows = 12;
+std::array<std::string, kDetailRows> detailTexts(const scan::TVariable_MBus& variable);
+
+// The wireless grid: column headers and the texts of a meter's row (the date column, 1, is
+// formatted by the window in the user's format and left empty here; column 12 is an image).
+inline constexpr int kWirelessColumns = 13;
+inline constexpr int kDateColumn = 1;
+inline constexpr int kCriptedColumn = 12;
+extern const std::array<const char*, kWirelessColumns> kWirelessHeaders;
+extern const std::array<int, kWirelessColumns> kWirelessColumnWidths;
+std::array<std::string, kWirelessColumns> wirelessGridTexts(int index, const scan::TSlave_wMBus& meter);
+
+// The per-node start dialog's meter column.
+std::string wiredNodeLabel(const scan::TSlave_MBus& meter);
+std::string wirelessNodeLabel(const scan::TSlave_wMBus& meter);
+
+}  // namespace cardenor::scanui

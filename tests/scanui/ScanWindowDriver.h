@@ -1,0 +1,201 @@
+#pragma once
+
+#include <unistd.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/AppState.h"
+#include "base/DeviceCatalog.h"
+#include "scan/ScanTestSupport.h"
+#include "scan/WiredTelegramDecoder.h"
+#include "scanui/RecordingScanEngine.h"
+#include "scanui/TFInsertKeyWireless.h"
+#include "scanui/TFModbusStartAdd_SD.h"
+#include "scanui/TFScanDecode.h"
+#include "scanui/TFScanModbusStart.h"
+#include "support/MessageBoxRecorder.h"
+
+namespace cardenor::test {
+
+// The scan window as the main window opens it, a recording engine behind it, and the user's
+// hands: find controls by name, click, type, tick, answer dialogs.
+struct ScanWindowDriver {
+    std::filesystem::path dir;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<RecordingScanEngine> engine;
+    std::unique_ptr<ui::TFScanDecode> window;
+    std::unique_ptr<MessageBoxRecorder> boxes;
+
+    explicit ScanWindowDriver(const std::string& tag) {
+        dir = std::filesystem::temp_directory_path() / ("cardenor-scanui-" + tag + "-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        boxes = std::make_unique<MessageBoxRecorder>();
+    }
+    ~ScanWindowDriver() {
+        window.reset();
+        boxes.reset();
+        std::filesystem::remove_all(dir);
+    }
+
+    // Creates the window for a model, set up as the main window sets it up before showing.
+    void make(int deviceType = 7) {
+        window.reset();
+        state = std::make_unique<AppState>(deviceType);
+        state->Project_Dir = dir;
+        state->File_ParGen = dir / "ParGen.xml";
+        state->File_MBus = dir / "M_Bus.xml";
+        engine = std::make_unique<RecordingScanEngine>();
+        window = std::make_unique<ui::TFScanDecode>(*state, engine->calls());
+        window->XML_Code_Dev = Scan_Device_Code(deviceType);
+        window->FileName_MBus = state->File_MBus;
+        window->Form_Type = Is_Wireless_Model(deviceType);
+    }
+    void open() {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    template <typename W>
+    W* find(const char* name) const {
+        auto* w = window->findChild<W*>(name);
+        if (!w) qFatal("no widget %s", name);
+        return w;
+    }
+    bool shown(const char* name) const { return find<QWidget>(name)->isVisible(); }
+    QTreeWidget* tree() const { return find<QTreeWidget>("VST"); }
+    QTreeWidget* wirelessTree() const { return find<QTreeWidget>("VST_Wireless"); }
+    QTableWidget* grid() const { return find<QTableWidget>("ASG_Wireless"); }
+
+    void click(const char* button) {
+        auto* b = find<QPushButton>(button);
+        QVERIFY2(b->isVisible() && b->isEnabled(), button);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    static void typeInto(QLineEdit* edit, const QString& text) {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+    void type(const char* field, const QString& text) { typeInto(find<QLineEdit>(field), text); }
+    void tick(const char* box, bool on) {
+        auto* b = find<QCheckBox>(box);
+        if (b->isChecked() != on) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+        QCOMPARE(b->isChecked(), on);
+    }
+    void choose(const char* combo, const QString& entry) {
+        auto* box = find<QComboBox>(combo);
+        const int index = box->findText(entry);
+        QVERIFY2(index >= 0, qPrintable(entry));
+        box->setFocus();
+        box->setCurrentIndex(index);
+    }
+    // Ticks or unticks a tree row as a user does: select it, then Space.
+    static void toggle(QTreeWidget* tree, QTreeWidgetItem* item) {
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        QCOMPARE(tree->currentItem(), item);
+        QTest::keyClick(tree, Qt::Key_Space);
+    }
+    void clickRow(int row) {
+        auto* item = grid()->item(row, 2);
+        QVERIFY(item);
+        grid()->scrollToItem(item);
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualItemRect(item).center());
+    }
+    void doubleClickRow(int row) {
+        auto* item = grid()->item(row, 2);
+        QVERIFY(item);
+        grid()->scrollToItem(item);
+        QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualItemRect(item).center());
+    }
+
+    // Runs steps against the modal dialog of type D once it is shown.
+    template <typename D>
+    void whenShown(std::function<void(D*)> steps) {
+        QTimer::singleShot(0, window.get(), [this, steps] {
+            auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                whenShown<D>(steps);
+                return;
+            }
+            steps(dialog);
+            if (QTest::currentTestFailed() && dialog->isVisible()) dialog->reject();  // never hang on a failure
+        });
+    }
+
+    // A wired run: Start Scan, then the worker ends it with FResult `result` and SlaveList `found`.
+    void startRun() {
+        click("Btn_StartScan");
+        QVERIFY(engine->running);
+    }
+    void endRun(int result, std::vector<scan::TSlave_MBus> found = {}) {
+        engine->slaveList = std::move(found);
+        engine->fresult = result;
+        engine->running = false;
+        QTRY_VERIFY_WITH_TIMEOUT(window->currentStyle() != 2 && window->currentStyle() != 4, 3000);
+    }
+    void wiredScanFinding(std::vector<scan::TSlave_MBus> found) {
+        startRun();
+        endRun(1, std::move(found));
+        QCOMPARE(window->currentStyle(), 3);
+    }
+};
+
+// Meters decoded from the public wired frames of the test corpus.
+inline std::vector<scan::TSlave_MBus> decodedMeters(const std::vector<std::string>& frames) {
+    std::vector<scan::TSlave_MBus> meters;
+    scan::WiredTelegramDecoder decoder;
+    for (const auto& name : frames) {
+        const auto result = decoder.decode(scan::test::corpusFrame("wired", name), meters);
+        if (!result) qFatal("frame %s does not decode", name.c_str());
+    }
+    return meters;
+}
+
+// A wireless meter as the listener reports it: Kamstrup-like addresses, the records of the
+// tecson frame and an idle filler when readable, none when encrypted.
+inline scan::TSlave_wMBus wirelessMeter(std::int32_t address, bool encrypted) {
+    scan::TSlave_wMBus m;
+    m.Message_Type = 0x44;
+    m.LLA_Manufacturer = 0x2C2D;
+    m.LLA_Manu_str = "KAM";
+    m.LLA_Address = address;
+    m.LLA_Version = 0x1B;
+    m.LLA_DeviceType = 0x16;
+    m.ALA_Manufacturer = 0x2C2D;
+    m.ALA_Manu_str = "KAM";
+    m.ALA_Address = address;
+    m.ALA_Version = 0x1B;
+    m.ALA_DeviceType = 0x16;
+    m.RSSI = -82;
+    m.DateTime = std::chrono::system_clock::time_point(std::chrono::seconds(1710419696));  // 2024-03-14 12:34:56 UTC
+    m.Cripted = encrypted;
+    if (!encrypted) {
+        m.List_Var = decodedMeters({"tecson"}).front().List_Var;
+        scan::TVariable_MBus filler;
+        filler.Real_Wireless_Var = false;
+        filler.DIF = "$2F";
+        m.List_Var.push_back(filler);
+    }
+    return m;
+}
+
+}  // namespace cardenor::test

@@ -1,0 +1,20 @@
+// Runs the Scan & Decode window tests in one program, on a fixed time zone and locale so that
+// the grid's date column reads the same everywhere.
+#include <QApplication>
+#include <QLocale>
+#include <cstdlib>
+#include <ctime>
+
+int runScanWindowTest(int argc, char** argv);
+int runScanWirelessTest(int argc, char** argv);
+
+int main(int argc, char** argv) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    int failed = 0;
+    failed += runScanWindowTest(argc, argv);
+    failed += runScanWirelessTest(argc, argv);
+    return failed;
+}
