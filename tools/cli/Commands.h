@@ -7,5 +7,6 @@ namespace cardenor::cli {
 // Each command returns the process exit code: 0 on success, non-zero with a message on stderr.
 int cmdDecode(CliArgs& args);
 int cmdBuildImages(CliArgs& args);
+int cmdScan(CliArgs& args);
 
 }  // namespace cardenor::cli
