@@ -42,9 +42,12 @@ void WiredScanMachine::start(const WiredScanSettings& settings) {
     Step_Scan = sStart;
 }
 
+int WiredScanMachine::Wire_Timeout(const ScanTiming& timing, int bits, int baudrate, int addTimeOut) {
+    return bits / (baudrate > 0 ? baudrate : 300) + timing.wireMargin + addTimeOut;
+}
+
 int WiredScanMachine::Wire_Timeout(int bits) const {
-    const int baudrate = m_settings.Baudrate > 0 ? m_settings.Baudrate : 300;
-    return bits / baudrate + m_link.timing().wireMargin + m_settings.Add_TimeOut;
+    return Wire_Timeout(m_link.timing(), bits, m_settings.Baudrate, m_settings.Add_TimeOut);
 }
 
 int WiredScanMachine::commandTimeout() const { return m_settings.Add_TimeOut + m_link.timing().commandTimeout; }

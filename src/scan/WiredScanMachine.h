@@ -32,8 +32,9 @@ public:
 
     int state() const { return Step_Scan; }
 
-    // Wire time-out for a request of `bits` (short exchange or read-out) at the scan's line speed.
-    int Wire_Timeout(int bits) const;
+    // Time-out of a wired exchange: `bits` (short exchange or read-out) div the line speed, plus the
+    // margin and the remote extra.
+    static int Wire_Timeout(const ScanTiming& timing, int bits, int baudrate, int addTimeOut);
 
 private:
     enum State : int {
@@ -77,6 +78,7 @@ private:
     void stepEnding();
 
     void sendFrame();
+    int Wire_Timeout(int bits) const;
     int commandTimeout() const;
     int firstScanState() const;
     void nextValue(int level);

@@ -26,6 +26,7 @@ public:
     explicit ConverterProtocol(SimLine line);
 
     void setFaults(const ConverterFaults& faults) { m_faults = faults; }
+    const ConverterFaults& faults() const { return m_faults; }
 
     // The replies to one datagram from the PC, in the order to send them; `log` says what happened.
     std::vector<Reply> onDatagram(std::span<const std::uint8_t> datagram, std::string& log);

@@ -1,5 +1,7 @@
 #include "converter-sim/ConverterSim.h"
 
+#include <thread>
+
 #include <asio.hpp>
 
 namespace cardenor::sim {
@@ -60,12 +62,15 @@ bool ConverterSim::analyzerMode() const {
 void ConverterSim::onDatagram(std::span<const std::uint8_t> datagram, const scan::UdpPeer& from) {
     std::string log;
     std::vector<Reply> replies;
+    std::chrono::milliseconds delay{0};
     {
         std::lock_guard lock(m_mutex);
         m_requests.emplace_back(datagram.begin(), datagram.end());
         replies = m_protocol.onDatagram(datagram, log);
+        delay = m_protocol.faults().replyDelay;
     }
     if (m_log) m_log(from.text() + ": " + log);
+    if (delay.count() > 0 && !replies.empty()) std::this_thread::sleep_for(delay);
     for (const Reply& reply : replies) {
         if (reply.forged) {
             m_spoofer->send(reply.bytes, from);

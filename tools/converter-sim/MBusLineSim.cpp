@@ -143,6 +143,7 @@ LineAnswer MBusLineSim::transfer(std::span<const std::uint8_t> bytes) {
         for (const std::size_t i : reached) {
             m_state[i].lastFcb = -1;
             m_state[i].current = 0;
+            m_state[i].sent = 0;
             if (frame.a == kSelected) m_state[i].selected = false;  // SND_NKE to 253 ends the selection
             if (!broadcast && m_line.meters[i].answers != MeterAnswers::None) answers.push_back({kAck});
         }
@@ -150,7 +151,11 @@ LineAnswer MBusLineSim::transfer(std::span<const std::uint8_t> bytes) {
         what = "REQ_UD2 (C " + hex2(frame.c) + ") to " + addressText(frame.a) + ": ";
         if (!broadcast) {
             for (const std::size_t i : reached) {
-                if (m_line.meters[i].answers == MeterAnswers::All) answers.push_back(nextTelegram(i, frame.c, what));
+                const SimMeter& meter = m_line.meters[i];
+                if (meter.answers != MeterAnswers::All) continue;
+                if (meter.telegramLimit && m_state[i].sent >= *meter.telegramLimit) continue;
+                ++m_state[i].sent;
+                answers.push_back(nextTelegram(i, frame.c, what));
             }
         }
     } else if (frame.isLong && frame.ci == 0x52 && frame.a == kSelected && frame.data.size() == 8) {

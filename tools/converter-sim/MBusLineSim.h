@@ -34,6 +34,7 @@ private:
         bool selected = false;
         int lastFcb = -1;  // frame count bit of the last REQ_UD2; -1 after a reset
         std::size_t current = 0;
+        std::size_t sent = 0;  // telegrams sent since the last reset
     };
 
     // The meters a frame to `address` reaches (253: the selected ones; 254 and 255: all).

@@ -31,6 +31,9 @@ struct SimMeter {
     MeterAnswers answers = MeterAnswers::All;
     // When this meter is addressed and stays silent; nothing: the line's setting.
     std::optional<NoAnswerReport> noAnswer;
+    // A meter that falls silent after sending this many telegrams since its last reset (a line
+    // fault in the middle of a read-out); nothing: it never does.
+    std::optional<std::size_t> telegramLimit;
 };
 
 // A meter from telegrams given as they were read from a real meter: the address byte is set to
