@@ -1,3 +1,5 @@
 # The telegram decoder takes bytes from meters. Seeds: the corpus frames as binary files
 # (scripts/fuzz.sh converts tests/data/corpus/wired*/*.hex).
 cardenor_fuzzer(fuzz_scan_frame scan_frame_fuzzer.cpp)
+# The wired scan step machine with arbitrary converter answers.
+cardenor_fuzzer(fuzz_scan_answers scan_answers_fuzzer.cpp)
