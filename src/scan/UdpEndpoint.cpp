@@ -55,9 +55,10 @@ std::string UdpEndpoint::activate(const std::string& localAddress, std::uint16_t
     impl->port = impl->socket.local_endpoint(error).port();
     impl->handler = m_handler;
     impl->receive();
-    Impl* raw = impl.get();
-    impl->listener = std::thread([raw] { raw->io.run(); });
+    // Published before the listener starts: its handler may send through this endpoint at once.
     m_impl = std::move(impl);
+    Impl* raw = m_impl.get();
+    m_impl->listener = std::thread([raw] { raw->io.run(); });
     return {};
 }
 
