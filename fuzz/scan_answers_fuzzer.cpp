@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "scan/AnalyzerCommands.h"
 #include "scan/ScanLink.h"
 #include "scan/WiredScanMachine.h"
 
@@ -25,10 +26,19 @@ public:
     bool transportReady() const override { return true; }
     std::uint16_t converterPort() const override { return 10000; }
     void setTimeOut(int) override {}
-    void Send_Command(std::string_view, std::uint16_t) override { nextAnswer(); }
+    // The converter's own commands are answered as a converter does, so every input reaches the
+    // scan; the script answers the M-Bus frames.
+    void Send_Command(std::string_view cmd, std::uint16_t) override {
+        answerText(cmd == analyzer::kEnable ? analyzer::kEnabled : analyzer::kDisabled);
+    }
     void Send_Command(std::uint16_t) override {
         if (m_request.empty()) __builtin_trap();  // a frame is built before it is sent
-        nextAnswer();
+        if (analyzer::answerIs(std::span(m_request).first(std::min(m_request.size(), analyzer::kLineSettings.size())),
+                               analyzer::kLineSettings)) {
+            answerText(analyzer::kLineSettingsDone);
+        } else {
+            nextAnswer();
+        }
     }
     std::vector<std::uint8_t>& Req_Array() override { return m_request; }
     std::optional<std::span<const std::uint8_t>> answer() const override {
@@ -53,6 +63,12 @@ public:
     }
 
 private:
+    void answerText(std::string_view text) {
+        m_answer.assign(text.begin(), text.end());
+        m_arrived = true;
+        m_timedOut = false;
+    }
+
     // Chunk: a length byte (FF: no answer, the request times out), then that many bytes.
     void nextAnswer() {
         m_answer.clear();
