@@ -6,6 +6,9 @@ namespace {
 
 // How long Start_Scan waits for a run whose flag already fell to finish its last progress call.
 constexpr std::chrono::seconds kRunEndGrace{2};
+// How long the worker's end waits for an aborted run to leave analyzer mode (three disable attempts
+// of one second each, with margin).
+constexpr std::chrono::seconds kExitGrace{4};
 
 }  // namespace
 
@@ -21,6 +24,10 @@ TMBusScanDecode::TMBusScanDecode(ScanTransport transport, ScanTiming timing, std
 }
 
 TMBusScanDecode::~TMBusScanDecode() {
+    if (inScan()) {
+        Abort_Scan();
+        waitForRunEnd(kExitGrace);
+    }
     FExit.store(true, std::memory_order_release);
     wake();
     m_thread.join();

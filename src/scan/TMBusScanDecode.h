@@ -47,7 +47,8 @@ public:
     };
 
     explicit TMBusScanDecode(ScanTransport transport = {}, ScanTiming timing = {}, std::string decimalSeparator = ".");
-    // Ends the worker: a run in progress is left where it stands; the thread is joined.
+    // Ends the worker. A run still in progress is aborted first and given a few seconds to take the
+    // converter out of analyzer mode; then the thread is joined.
     ~TMBusScanDecode() override;
     TMBusScanDecode(const TMBusScanDecode&) = delete;
     TMBusScanDecode& operator=(const TMBusScanDecode&) = delete;
@@ -82,6 +83,7 @@ public:
 
     // Meters found, in order, and how each was read. Read only while inScan() is false.
     const std::vector<TSlave_MBus>& slaveList() const { return SlaveList; }
+    std::vector<TSlave_MBus>& slaveList() { return SlaveList; }  // the user's ticks go into Enable
     const std::vector<MeterReadOut>& readOuts() const { return m_readOuts; }
     // Empties the results before a new scan; refused (false) while a run is in progress.
     bool clearSlaveList();

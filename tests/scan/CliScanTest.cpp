@@ -228,6 +228,29 @@ TEST_F(CliScan, EmptyJsonArrayWhenNoMeterAnswers) {
     EXPECT_EQ(r.out, "[]\n");
 }
 
+TEST_F(CliScan, SecondarySearchTellsWhatItPassedOver) {
+    const Bytes tecson = cardenor::scan::test::corpusFrame("wired", "tecson");
+    SimMeter mute = makeSimMeter("mute", -1, "55555555", {tecson});
+    mute.answers = MeterAnswers::AckOnly;
+    mute.noAnswer = NoAnswerReport::Nothing;
+    SimLine line;
+    line.meters = {mute, makeSimMeter("twin a", 1, "12345678", {tecson}),
+                   makeSimMeter("twin b", 2, "12345678", {tecson}), makeSimMeter("single", 3, "70000001", {tecson})};
+    m_converter = std::make_unique<ConverterSim>(line);
+    ASSERT_EQ(m_converter->start("127.0.0.1", 0), "");
+    const CliRun r = run(scanArgs({"--secondary"}));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(lines(r.out).at(0), "1 meter(s) found");
+    EXPECT_NE(r.err.find("Warning: the meter selected by 5FFFFFFF acknowledged but sent no valid telegram; it is "
+                         "not listed\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Warning: several meters share the identification 12345678; they answer together and "
+                         "cannot be read by secondary address\n"),
+              std::string::npos)
+        << r.err;
+}
+
 TEST_F(CliScan, ConverterThatDoesNotAnswerExitsTwo) {
     ConverterFaults mute;
     mute.mute = true;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ScanTestSupport.h"
@@ -594,6 +595,17 @@ TEST_F(WiredScan, CloseAbortsAndTheRunStillLeavesAnalyzerMode) {
     ASSERT_FALSE(p.empty());
     EXPECT_NE(p.back(), (Progress{3, 0, 0, 1}));
     EXPECT_EQ(m_worker->slaveList().size(), 1u);
+}
+
+TEST_F(WiredScan, EndingTheWorkerMidScanLeavesAnalyzerMode) {
+    ConverterFaults slow;
+    slow.replyDelay = std::chrono::milliseconds(5);
+    startConverter(threeMeters(), slow);
+    ASSERT_TRUE(start({}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    m_worker.reset();  // the application ends while a scan runs
+    EXPECT_FALSE(m_converter->analyzerMode());
+    EXPECT_EQ(requests().back(), text(analyzer::kDisable));
 }
 
 TEST_F(WiredScan, RunEventResetIdlesTheWorkerAndAStartStillRuns) {

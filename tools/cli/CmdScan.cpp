@@ -6,6 +6,7 @@
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Commands.h"
 #include "JsonWriter.h"
@@ -117,6 +118,16 @@ int cmdScan(CliArgs& args) {
     // Progress goes to stderr from the worker thread; the results go to stdout once the run ended.
     std::mutex progressMutex;
     int lastPrimary = -1;
+    // What the secondary search passed over, told at the end: a meter that acknowledged its
+    // selection but sent no data, and meters that share all eight digits.
+    std::vector<std::string> passedOver;
+    std::string selectedUnread;
+    const auto noteUnread = [&] {
+        if (selectedUnread.empty()) return;
+        passedOver.push_back("the meter selected by " + selectedUnread +
+                             " acknowledged but sent no valid telegram; it is not listed");
+        selectedUnread.clear();
+    };
     const auto progress = [&](int op, int value, int found, int kind) {
         std::lock_guard lock(progressMutex);
         if (op == 1) {
@@ -125,16 +136,24 @@ int cmdScan(CliArgs& args) {
             lastPrimary = value;
             std::cerr << "ID = " << value << (found ? "" : " [NOT FOUND]") << '\n';
         } else if (op == 2) {
+            selectedUnread.clear();
             char id[9];
             std::snprintf(id, sizeof id, "%08X", static_cast<unsigned>(value));
             std::cerr << "ID = " << id << '\n';
         } else if (op == 3) {
+            noteUnread();
             std::cerr << (kind == 2 ? messages[428] : std::string("Finish Scan By Primary Address")) << '\n';
         }
     };
     worker.setSelectionProgress([&](std::string_view mask, scan::SelectionAnswer answer) {
         std::lock_guard lock(progressMutex);
+        noteUnread();
         std::cerr << "select " << mask << ": " << selectionText(answer) << '\n';
+        if (answer == scan::SelectionAnswer::Single) selectedUnread = mask;
+        if (answer == scan::SelectionAnswer::Collision && mask.find('F') == std::string_view::npos) {
+            passedOver.push_back("several meters share the identification " + std::string(mask) +
+                                 "; they answer together and cannot be read by secondary address");
+        }
     });
 
     g_interrupts.store(0);
@@ -190,6 +209,9 @@ int cmdScan(CliArgs& args) {
         }
     }
     std::cout.flush();
+
+    noteUnread();
+    for (const std::string& note : passedOver) std::cerr << "Warning: " << note << '\n';
 
     if (handled > 0) {
         std::cerr << "Scan interrupted: only the meters found before the interruption are listed";
