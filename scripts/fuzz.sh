@@ -30,6 +30,7 @@ for harness in build-fuzz/fuzz/fuzz_*; do
     fuzz_scan_network) extra=tests/data/network ;;
     fuzz_image_build) extra=tests/data/image ;;
     fuzz_language_file) extra=data/LANGUAGE ;;
+    fuzz_sim_line) extra=data/sim ;;
     *) extra="" ;;
   esac
   [[ -n "$extra" && -d "$extra" ]] && seeds+=("$extra")

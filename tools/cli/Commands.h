@@ -8,5 +8,6 @@ namespace cardenor::cli {
 int cmdDecode(CliArgs& args);
 int cmdDecodeWireless(CliArgs& args);  // decode --wireless
 int cmdBuildImages(CliArgs& args);
+int cmdScan(CliArgs& args);
 
 }  // namespace cardenor::cli

@@ -20,7 +20,10 @@ void printUsage(std::ostream& out) {
            "commands:\n"
            "  build-images [--out DIR] PROJECT_DIR   compile the project into its bank files\n"
            "  decode [--json] HEX | --file F         decode M-Bus frames\n"
-           "  decode --wireless [--module M] [--key HEX] [--json] HEX   decode a wireless telegram\n";
+           "  decode --wireless [--module M] [--key HEX] [--json] HEX   decode a wireless telegram\n"
+           "  scan --ip ADDR [OPTIONS]               scan the wired M-Bus line through a converter\n"
+           "       [--port N] [--secondary] [--baud N] [--parity none|even|odd] [--cut-after N]\n"
+           "       [--snd-nke] [--app-reset [BYTE]] [--fixed-c 5x|7x] [--remote] [--json]\n";
 }
 
 }  // namespace
@@ -52,6 +55,7 @@ int main(int argc, char** argv) {
     cli.args.erase(cli.args.begin());
     if (command == "decode") return cmdDecode(cli);
     if (command == "build-images") return cmdBuildImages(cli);
+    if (command == "scan") return cmdScan(cli);
     std::cerr << "cardenor-cli: unknown command '" << command << "'\n";
     printUsage(std::cerr);
     return 2;

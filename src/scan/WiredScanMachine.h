@@ -1,0 +1,112 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "scan/MeterReadOut.h"
+#include "scan/ScanLink.h"
+#include "scan/TSlave_MBus.h"
+#include "scan/WiredScanSettings.h"
+#include "scan/WiredTelegramDecoder.h"
+
+namespace cardenor::scan {
+
+// The wired scan as a step machine: one step per worker tick. It switches the converter into
+// analyzer mode, sets the line, walks the primary addresses 0..250 or searches the secondary
+// addresses digit by digit, reads every device that answers with REQ_UD2 and decodes its telegrams
+// into the slave list, then leaves analyzer mode.
+//
+// A step that sends sets the next state first and sends last; the waiting steps poll the answer
+// and the time-out. An answer that arrived counts even when the time-out passed before the poll.
+class WiredScanMachine {
+public:
+    WiredScanMachine(ScanLink& link, std::vector<TSlave_MBus>& slaves, std::vector<MeterReadOut>& readOuts,
+                     std::string decimalSeparator);
+
+    // A new run from state 0 with these options.
+    void start(const WiredScanSettings& settings);
+    // One step; the run has ended when the link's endRun() was called.
+    void step();
+
+    int state() const { return Step_Scan; }
+
+    // Time-out of a wired exchange: `bits` (short exchange or read-out) div the line speed, plus the
+    // margin and the remote extra.
+    static int Wire_Timeout(const ScanTiming& timing, int bits, int baudrate, int addTimeOut);
+
+private:
+    enum State : int {
+        sStart = 0,
+        sEnableWait = 1,
+        sPrimaryStart = 2,
+        sPrimaryBroadcastWait = 3,
+        sPrimaryNext = 4,
+        sPrimaryReset = 5,
+        sPrimaryResetWait = 6,
+        sPrimarySndNke = 7,
+        sPrimarySndNkeWait = 8,
+        sPrimaryRead = 9,
+        sPrimaryReadWait = 10,
+        sSecondaryStart = 100,
+        sSecondarySndNke = 101,
+        sSecondarySndNkeWait = 102,
+        sSecondaryReset = 103,
+        sSecondaryResetWait = 104,
+        sSecondaryBroadcast = 105,
+        sSecondaryBroadcastWait = 106,
+        sSecondarySearch = 107,
+        sLevelFirst = 108,  // next-value state of level 1; level k (0-based): 108 + 2k, its wait state one more
+        sLevelLast = 123,
+        sSelectedRead = 124,
+        sSelectedReadWait = 125,
+        sEnd = 200,
+        sDisable = 201,
+        sDisableWait = 202,
+        sClose = 203,
+        sLineSettings = 300,
+        sLineSettingsWait = 301,
+    };
+    static constexpr int kLevels = 8;
+
+    void stepAnalyzer();
+    void stepPrimary();
+    void stepSecondary();
+    void stepLevel();
+    void stepSelectedRead();
+    void stepEnding();
+
+    void sendFrame();
+    int Wire_Timeout(int bits) const;
+    int commandTimeout() const;
+    int firstScanState() const;
+    void nextValue(int level);
+    void waitSelection(int level);
+    void finishSelectedDevice(bool found);
+    // Decodes a valid long frame of the device being read; true when its read-out is complete.
+    bool readTelegram(std::span<const std::uint8_t> frame);
+    // A read-out that stops before the device said it was complete.
+    void markCutShort();
+    std::uint8_t reqUd2CField() const;
+    static int nextValueState(int level) { return sLevelFirst + 2 * level; }
+
+    ScanLink& m_link;
+    std::vector<TSlave_MBus>& SlaveList;
+    std::vector<MeterReadOut>& m_readOuts;
+    WiredTelegramDecoder m_decoder;
+    WiredScanSettings m_settings;
+
+    int Step_Scan = sStart;
+    int ID_Dev_Primary = -1;
+    bool ID_Dev_Found = false;
+    int Num_Frame_Read = 0;
+    std::array<int, kLevels> Index_A_H{};  // Index_A .. Index_H, most significant first; -1 = wildcard
+    int Index_Device = -1;
+    int Sec_Add_Next_Step = sLevelFirst;
+    int Count_Disable_Analyzer = 0;
+    bool Enable_Send_In_Last_Step = false;
+    int Type_To_Send_In_Last_Step = 1;
+};
+
+}  // namespace cardenor::scan

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace cardenor::sim {
+
+// Ways the simulated converter can misbehave, to try the scanner's failure paths.
+struct ConverterFaults {
+    bool mute = false;                              // answers nothing at all
+    std::optional<std::string> enabledAnswer;       // in place of the analyzer-enabled text
+    std::optional<std::string> lineSettingsAnswer;  // in place of LF CR "Done!"
+    int disableUnanswered = 0;                      // the first N disable commands get no answer
+    bool spoof = false;                       // before every answer, a forged datagram from another port of this host
+    std::size_t oversizeTelegrams = 0;        // telegrams sent padded to this many bytes (0: as they are)
+    std::chrono::milliseconds replyDelay{0};  // a slow converter: each answer leaves this much later
+};
+
+}  // namespace cardenor::sim

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "converter-sim/ConverterFaults.h"
+#include "converter-sim/MBusLineSim.h"
+
+namespace cardenor::sim {
+
+// One datagram the converter sends back.
+struct Reply {
+    std::vector<std::uint8_t> bytes;
+    bool forged = false;  // sent from another port (the faults' spoof)
+};
+
+// The converter's side of the analyzer-mode conversation, without sockets: the enable and disable
+// commands, the M-Bus line settings and, in analyzer mode, every other datagram passed to the
+// simulated line as one M-Bus frame, its answer coming back as one datagram.
+//
+// Configuration mode and the radio module are not simulated here; their commands get no answer.
+class ConverterProtocol {
+public:
+    explicit ConverterProtocol(SimLine line);
+
+    void setFaults(const ConverterFaults& faults) { m_faults = faults; }
+    const ConverterFaults& faults() const { return m_faults; }
+
+    // The replies to one datagram from the PC, in the order to send them; `log` says what happened.
+    std::vector<Reply> onDatagram(std::span<const std::uint8_t> datagram, std::string& log);
+
+    bool analyzerMode() const { return m_analyzerMode; }
+    std::uint32_t baudrate() const { return m_baudrate; }
+    int parityCode() const { return m_parityCode; }
+    const SimLine& line() const { return m_line.line(); }
+
+private:
+    std::vector<Reply> answer(std::vector<std::uint8_t> bytes);
+    std::vector<Reply> answer(std::string_view text);
+
+    MBusLineSim m_line;
+    ConverterFaults m_faults;
+    bool m_analyzerMode = false;
+    std::uint32_t m_baudrate = 2400;
+    int m_parityCode = 2;
+    int m_disablesIgnored = 0;
+};
+
+}  // namespace cardenor::sim

@@ -1,0 +1,121 @@
+// cardenor-converter-sim: a converter on this machine's UDP, with a simulated M-Bus line behind it,
+// for trying a scan without hardware.
+#include <csignal>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/NumberText.h"
+#include "converter-sim/ConverterSim.h"
+#include "converter-sim/SimLineFile.h"
+
+namespace {
+
+using namespace cardenor::sim;
+
+void printUsage(std::ostream& out) {
+    out << "usage: cardenor-converter-sim [--line FILE.json] [--port N] [--bind ADDRESS] [--quiet]\n"
+           "\n"
+           "  --line FILE   the simulated M-Bus line (default: an empty line)\n"
+           "  --port N      UDP port of the converter (default 10000; 0: any free port)\n"
+           "  --bind ADDR   local IPv4 address to listen on (default 127.0.0.1)\n"
+           "  --quiet       do not print each exchange\n";
+}
+
+const char* answersText(MeterAnswers answers) {
+    switch (answers) {
+        case MeterAnswers::All:
+            return "";
+        case MeterAnswers::AckOnly:
+            return "  (acknowledges, never sends its data)";
+        case MeterAnswers::None:
+            return "  (never answers)";
+    }
+    return "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string linePath, bind = "127.0.0.1";
+    int port = 10000;
+    bool quiet = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--help" || arg == "-h") {
+            printUsage(std::cout);
+            return 0;
+        } else if (arg == "--quiet") {
+            quiet = true;
+        } else if ((arg == "--line" || arg == "--bind" || arg == "--port") && !hasValue) {
+            std::cerr << "cardenor-converter-sim: " << arg << " needs a value\n";
+            return 1;
+        } else if (arg == "--line") {
+            linePath = args[++i];
+        } else if (arg == "--bind") {
+            bind = args[++i];
+        } else if (arg == "--port") {
+            const auto value = cardenor::parseInt32(args[++i]);
+            if (!value || *value < 0 || *value > 65535) {
+                std::cerr << "cardenor-converter-sim: --port must be a number 0..65535, not '" << args[i] << "'\n";
+                return 1;
+            }
+            port = *value;
+        } else {
+            std::cerr << "cardenor-converter-sim: unknown argument '" << arg << "'\n";
+            printUsage(std::cerr);
+            return 1;
+        }
+    }
+
+    SimLine line;
+    if (!linePath.empty()) {
+        SimLineParse parse = loadSimLine(linePath);
+        if (!parse.line) {
+            std::cerr << "cardenor-converter-sim: " << parse.error << '\n';
+            return 1;
+        }
+        line = std::move(*parse.line);
+    }
+
+    // Ctrl-C and kill end the simulator; the signals are taken by sigwait below, on this thread.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    std::cout << "M-Bus line: " << line.meters.size() << " meter(s)" << (linePath.empty() ? "" : " from " + linePath)
+              << '\n';
+    for (const SimMeter& meter : line.meters) {
+        std::cout << "  " << (meter.primary >= 0 ? "primary " + std::to_string(meter.primary) : "no primary") << ", id "
+                  << identificationText(meter) << ", " << meter.telegrams.size() << " telegram(s): " << meter.name
+                  << answersText(meter.answers) << '\n';
+    }
+
+    std::mutex printMutex;
+    ConverterSim converter(line);
+    if (!quiet) {
+        converter.setLog([&printMutex](const std::string& text) {
+            std::lock_guard lock(printMutex);
+            std::cout << text << std::endl;
+        });
+    }
+    if (const std::string error = converter.start(bind, static_cast<std::uint16_t>(port)); !error.empty()) {
+        std::cerr << "cardenor-converter-sim: " << error << '\n';
+        return 1;
+    }
+    {
+        std::lock_guard lock(printMutex);
+        std::cout << "Converter simulator listening on " << bind << ":" << converter.port() << " (Ctrl-C to end)"
+                  << std::endl;
+    }
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    converter.stop();
+    std::cout << "Converter simulator ended\n";
+    return 0;
+}
