@@ -12,9 +12,11 @@ constexpr std::array<std::string_view, 8> kWeekdays{
     "", "Monday ", "Tuesday ", "Wednesday ", "Thursday ", "Friday ", "Saturday ", "Sunday ",
 };
 
+// Every field is below 128: at least two digits, three for a year of 100 and above.
 void appendTwoDigits(std::string& out, int value) {
-    if (value < 10) out += '0';
-    out += std::to_string(value);
+    if (value >= 100) out += static_cast<char>('0' + value / 100);
+    out += static_cast<char>('0' + value / 10 % 10);
+    out += static_cast<char>('0' + value % 10);
 }
 
 void appendDate(std::string& out, const std::uint8_t* dayByte) {

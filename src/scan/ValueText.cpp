@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 
 namespace cardenor::scan {
 
@@ -14,6 +13,37 @@ void appendInteger(std::string& out, std::int64_t value) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, result.ptr);
+}
+
+// Writes the number whose significant digits (no trailing zeros, at most 15) are `digits` and
+// whose first digit has the decimal exponent `exponent`.
+void appendDigits(std::string& out, bool negative, std::string_view digits, int exponent,
+                  std::string_view decimalSeparator) {
+    if (negative) out += '-';
+    if (exponent >= kDigits || exponent < -5) {
+        out += digits[0];
+        if (digits.size() > 1) {
+            out += decimalSeparator;
+            out.append(digits.substr(1));
+        }
+        out += 'E';
+        appendInteger(out, exponent);
+    } else if (exponent >= 0) {
+        const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() <= whole) {
+            out += digits;
+            out.append(whole - digits.size(), '0');
+        } else {
+            out.append(digits.substr(0, whole));
+            out += decimalSeparator;
+            out.append(digits.substr(whole));
+        }
+    } else {
+        out += '0';
+        out += decimalSeparator;
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out += digits;
+    }
 }
 
 }  // namespace
@@ -45,32 +75,28 @@ std::string formatValueText(long double value, std::string_view decimalSeparator
     int exponent = 0;
     std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
 
-    if (value < 0) out += '-';
-    if (exponent >= kDigits || exponent < -5) {
-        out += digits[0];
-        if (digits.size() > 1) {
-            out += decimalSeparator;
-            out.append(digits, 1);
-        }
-        out += 'E';
-        appendInteger(out, exponent);
-    } else if (exponent >= 0) {
-        const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
-        if (digits.size() <= whole) {
-            out += digits;
-            out.append(whole - digits.size(), '0');
-        } else {
-            out.append(digits, 0, whole);
-            out += decimalSeparator;
-            out.append(digits, whole);
-        }
-    } else {
-        out += '0';
-        out += decimalSeparator;
-        out.append(static_cast<std::size_t>(-exponent - 1), '0');
-        out += digits;
-    }
+    appendDigits(out, value < 0, digits, exponent, decimalSeparator);
     return out;
+}
+
+bool formatDecimalText(std::uint64_t magnitude, bool negative, int exponent, std::string_view decimalSeparator,
+                       std::string& out) {
+    if (magnitude == 0) {
+        out = "0";
+        return true;
+    }
+    while (magnitude % 10 == 0) {
+        magnitude /= 10;
+        ++exponent;
+    }
+    char digits[20];
+    char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+    const auto count = static_cast<int>(end - digits);
+    if (count > kDigits) return false;
+    out.clear();
+    appendDigits(out, negative, std::string_view(digits, static_cast<std::size_t>(count)), exponent + count - 1,
+                 decimalSeparator);
+    return true;
 }
 
 }  // namespace cardenor::scan
