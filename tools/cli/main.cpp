@@ -19,7 +19,9 @@ void printUsage(std::ostream& out) {
            "\n"
            "commands:\n"
            "  build-images [--out DIR] PROJECT_DIR   compile the project into its bank files\n"
-           "  decode [--json] HEX | --file F         decode M-Bus frames\n";
+           "  decode [--json] HEX | --file F         decode M-Bus frames (one per line of F)\n"
+           "      exit status 0: every frame decoded; 1: a frame refused; 2: bad arguments or an unreadable file;\n"
+           "      3: a frame decoded only in part (a warning on stderr names where it stopped)\n";
 }
 
 }  // namespace
