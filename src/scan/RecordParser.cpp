@@ -49,8 +49,9 @@ constexpr std::string_view kFunctionFields[4] = {
 constexpr char kHex[] = "0123456789ABCDEF";
 
 // "$" + 2 hex digits, each followed by a blank; the last blank is left out when `trailingBlank`
-// is false.
-void assignDollarList(std::string& out, const std::uint8_t* bytes, std::size_t count, bool trailingBlank = true) {
+// is false. `out` is empty before (a new record).
+void setDollarList(std::string& out, const std::uint8_t* bytes, std::size_t count, bool trailingBlank = true) {
+    if (count == 0) return;
     char buffer[4 * kMaxExtensions];
     std::size_t size = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -59,8 +60,8 @@ void assignDollarList(std::string& out, const std::uint8_t* bytes, std::size_t c
         buffer[size++] = kHex[bytes[i] & 0x0F];
         buffer[size++] = ' ';
     }
-    if (!trailingBlank && size > 0) --size;
-    out.assign(buffer, size);
+    if (!trailingBlank) --size;
+    out = std::string(buffer, size);
 }
 
 // Data length of a variable-length data field, by its LVAR byte (EN 13757-3:2018); nothing for
@@ -191,9 +192,9 @@ RecordParseResult RecordParser::parse(std::span<const std::uint8_t> bytes, std::
         TVariable_MBus& var = list.emplace_back();
         if (layout.filler) {
             // The placeholder of an idle filler in a wireless telegram.
-            var.DataFieldStr = kDataFields[0x0F].text;
+            var.DataFieldStr = std::string(kDataFields[0x0F].text);
             var.Real_Wireless_Var = false;
-            assignDollarList(var.DIF, &layout.dif, 1, false);
+            setDollarList(var.DIF, &layout.dif, 1, false);
             continue;
         }
         decodeRecord(bytes, layout, order, var);
@@ -214,9 +215,9 @@ void RecordParser::decodeRecord(std::span<const std::uint8_t> bytes, const Recor
     if (dataField == 13) {
         var.DataFieldStr = lvarText(layout.lvar, dataLength);
     } else {
-        var.DataFieldStr = kDataFields[dataField].text;
+        var.DataFieldStr = std::string(kDataFields[dataField].text);
     }
-    assignDollarList(var.DIF, &dif, 1, false);
+    setDollarList(var.DIF, &dif, 1, false);
     var.dimension = dataField;
     var.nbyte = static_cast<int>(dataLength);
     var.function_fild = static_cast<std::uint16_t>((dif >> 4) & 0x03);
@@ -231,7 +232,7 @@ void RecordParser::decodeRecord(std::span<const std::uint8_t> bytes, const Recor
     var.storage_number = 2 * storage + ((dif >> 6) & 0x01);
     var.tarif = tariff;
     var.device = static_cast<std::uint16_t>(subunit);
-    assignDollarList(var.DIFE, difes, layout.difeCount);
+    setDollarList(var.DIFE, difes, layout.difeCount);
     var.VIF = layout.vif;
     if (layout.textLength > 0) {
         // The unit text comes in the order of the data: last character first, unless the
@@ -243,7 +244,7 @@ void RecordParser::decodeRecord(std::span<const std::uint8_t> bytes, const Recor
         }
         var.VIF_ASCII = cp1252ToUtf8(unit);
     }
-    assignDollarList(var.VIFE, vifes, layout.vifeCount);
+    setDollarList(var.VIFE, vifes, layout.vifeCount);
     var.totdati.resize(2 * dataLength);
     for (std::size_t i = 0; i < dataLength; ++i) {
         var.totdati[2 * i] = kHex[data[i] >> 4];
@@ -264,7 +265,7 @@ void RecordParser::decodeRecord(std::span<const std::uint8_t> bytes, const Recor
 
     m_valueDecoder.decode(layout.vif, App_Vife_Val[0], var, static_cast<int>(dataLength), layout.lvar, dataField,
                           App_Data_Val, App_Vife_Val);
-    var.FunctionFieldStr = kFunctionFields[var.function_fild];
+    var.FunctionFieldStr = std::string(kFunctionFields[var.function_fild]);
 }
 
 }  // namespace cardenor::scan

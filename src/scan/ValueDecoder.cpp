@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <tuple>
 #include <cstring>
 
 #include "i18n/TextEncoding.h"
@@ -224,7 +225,10 @@ void ValueDecoder::decode(std::uint8_t vif, std::uint8_t firstVife, TVariable_MB
     Number& number = raw.number;
     std::string& text = raw.text;
     bool& hasText = raw.hasText;
-    std::string& description = var.Desc_Type_Data;
+    // The description: the quantity's text and the texts the orthogonal VIFEs append, joined once.
+    std::string_view description;
+    std::array<std::string_view, std::tuple_size_v<VifeBuffer>> appended;
+    std::size_t appendedCount = 0;
 
     const VifEntry& primary = VifTables::primary(vif);
     var.type_data = static_cast<std::uint16_t>(primary.code);
@@ -284,10 +288,10 @@ void ValueDecoder::decode(std::uint8_t vif, std::uint8_t firstVife, TVariable_MB
             // The following VIFE names the phase and is consumed with this one.
             if (i + 1 < vifes.size()) {
                 current = vifes[++i];
-                description += VifTables::phase(current);
+                appended[appendedCount++] = VifTables::phase(current);
             }
         } else {
-            description += entry.text;
+            appended[appendedCount++] = entry.text;
             if (code == 0) code = entry.code;
             if (entry.scaled) number.scaleBy(entry.exponent);
             if (entry.kind == VifKind::DateText) {
@@ -306,6 +310,17 @@ void ValueDecoder::decode(std::uint8_t vif, std::uint8_t firstVife, TVariable_MB
         if ((current & 0x80) == 0) break;
     }
 
+    if (appendedCount == 0) {
+        var.Desc_Type_Data = std::string(description);
+    } else {
+        std::size_t length = description.size();
+        for (std::size_t i = 0; i < appendedCount; ++i) length += appended[i].size();
+        std::string text;
+        text.reserve(length);
+        text += description;
+        for (std::size_t i = 0; i < appendedCount; ++i) text += appended[i];
+        var.Desc_Type_Data = std::move(text);
+    }
     var.Type_Data_Vife = code;
     var.Value_Invalid = raw.invalid;
     if (hasText) {

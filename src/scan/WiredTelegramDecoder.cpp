@@ -34,10 +34,12 @@ std::string hexByte(std::uint8_t byte) {
     return {kHex[byte >> 4], kHex[byte & 0x0F]};
 }
 
+// The checksum: the sum modulo 256 of the bytes from the C field up to the one before it.
 std::uint8_t byteSum(std::span<const std::uint8_t> frame) {
-    std::uint8_t sum = 0;
-    for (std::size_t i = 4; i + 2 < frame.size(); ++i) sum = static_cast<std::uint8_t>(sum + frame[i]);
-    return sum;
+    std::uint32_t sum = 0;  // a wide sum, taken modulo 256 once
+    if (frame.size() < 6) return 0;
+    for (const std::uint8_t byte : frame.subspan(4, frame.size() - 6)) sum += byte;
+    return static_cast<std::uint8_t>(sum);
 }
 
 // The identification number in hexadecimal, at least 2 digits: BCD digits read directly.
