@@ -20,17 +20,15 @@ struct UnitRow {
 };
 
 constexpr UnitRow kUnitRows[] = {
-    {0x00, 0x00, "Time h,m,s", -1, 0},
-    {0x01, 0x01, "Date D,M,Y", -1, 0},
-    {0x02, 0x0A, "Energy Wh", 0, 0},         // Wh .. 100 MWh
-    {0x0B, 0x13, "Energy J", 1, 3},          // kJ .. 100 GJ
-    {0x14, 0x1C, "Power W", 6, 0},           // W .. 100 MW
-    {0x1D, 0x25, "Power J/h", 7, 3},         // kJ/h .. 100 GJ/h
-    {0x26, 0x2E, "Volume m3", 2, -6},        // ml .. 100 m3
-    {0x2F, 0x36, "Volume Flow m3/h", 8, -6}, // ml/h .. 10 m3/h
-    {0x37, 0x37, "Temperature °C", -1, -3},  // 10^-3 °C
-    {0x38, 0x38, "Units for H.C.A.", 22, 0},
-    {0x39, 0x3D, "Reserved", -1, 0},
+    {0x00, 0x00, "Time h,m,s", -1, 0},       {0x01, 0x01, "Date D,M,Y", -1, 0},
+    {0x02, 0x0A, "Energy Wh", 0, 0},          // Wh .. 100 MWh
+    {0x0B, 0x13, "Energy J", 1, 3},           // kJ .. 100 GJ
+    {0x14, 0x1C, "Power W", 6, 0},            // W .. 100 MW
+    {0x1D, 0x25, "Power J/h", 7, 3},          // kJ/h .. 100 GJ/h
+    {0x26, 0x2E, "Volume m3", 2, -6},         // ml .. 100 m3
+    {0x2F, 0x36, "Volume Flow m3/h", 8, -6},  // ml/h .. 10 m3/h
+    {0x37, 0x37, "Temperature °C", -1, -3},   // 10^-3 °C
+    {0x38, 0x38, "Units for H.C.A.", 22, 0}, {0x39, 0x3D, "Reserved", -1, 0},
     {0x3E, 0x3E, "Reserved", -1, 0},  // "same unit as counter 1, historic value": counter 2 only
     {0x3F, 0x3F, "Without Units", -1, 0},
 };
@@ -45,7 +43,8 @@ struct Unit {
 
 Unit unitOf(std::uint8_t unitCode) {
     for (const UnitRow& row : kUnitRows) {
-        if (unitCode >= row.first && unitCode <= row.last) return {row.text, row.code, row.firstExponent + unitCode - row.first};
+        if (unitCode >= row.first && unitCode <= row.last)
+            return {row.text, row.code, row.firstExponent + unitCode - row.first};
     }
     return {"Reserved", -1, 0};
 }

@@ -67,10 +67,10 @@ void setDollarList(std::string& out, const std::uint8_t* bytes, std::size_t coun
 // Data length of a variable-length data field, by its LVAR byte (EN 13757-3:2018); nothing for
 // the reserved LVARs F7..FF, whose length is unknown.
 std::optional<std::size_t> lvarLength(std::uint8_t lvar) {
-    if (lvar <= 0xBF) return lvar;         // ASCII characters
-    if (lvar <= 0xCF) return lvar - 0xC0;  // positive BCD
-    if (lvar <= 0xDF) return lvar - 0xD0;  // negative BCD
-    if (lvar <= 0xEF) return lvar - 0xE0;  // binary number
+    if (lvar <= 0xBF) return lvar;                                       // ASCII characters
+    if (lvar <= 0xCF) return lvar - 0xC0;                                // positive BCD
+    if (lvar <= 0xDF) return lvar - 0xD0;                                // negative BCD
+    if (lvar <= 0xEF) return lvar - 0xE0;                                // binary number
     if (lvar <= 0xF4) return 4 * static_cast<std::size_t>(lvar - 0xEC);  // binary, 16..32 bytes
     if (lvar == 0xF5) return 48;
     if (lvar == 0xF6) return 64;

@@ -67,8 +67,7 @@ public:
     }
     // The same, for records whose multi-byte values come in the given order (CI 76: most
     // significant byte first).
-    RecordParseResult parse(std::span<const std::uint8_t> bytes, std::vector<TVariable_MBus>& list,
-                            ByteOrder order);
+    RecordParseResult parse(std::span<const std::uint8_t> bytes, std::vector<TVariable_MBus>& list, ByteOrder order);
 
     TMBusType type() const { return m_type; }
     const ValueDecoder& valueDecoder() const { return m_valueDecoder; }

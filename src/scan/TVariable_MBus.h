@@ -34,7 +34,7 @@ struct TVariable_MBus {
     bool Value_Invalid = false;
     // Unit code (0..63) of a counter of a fixed data structure (CI 73/77); -1 for a data record.
     std::int16_t Fixed_Unit = -1;
-    void* Node = nullptr;             // the scan window's tree item; opaque to the engine
+    void* Node = nullptr;  // the scan window's tree item; opaque to the engine
 };
 
 }  // namespace cardenor::scan

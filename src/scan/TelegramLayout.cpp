@@ -11,8 +11,7 @@ constexpr TelegramLayout kLayouts[] = {
     {0x7A, TelegramKind::VariableData, 4, ByteOrder::LsbFirst, false, "variable data, short header"},
     {0x78, TelegramKind::VariableData, 0, ByteOrder::LsbFirst, false, "variable data, no header"},
     {0x73, TelegramKind::FixedData, 16, ByteOrder::LsbFirst, true, "fixed data structure"},
-    {0x77, TelegramKind::FixedData, 16, ByteOrder::MsbFirst, true,
-     "fixed data structure, most significant byte first"},
+    {0x77, TelegramKind::FixedData, 16, ByteOrder::MsbFirst, true, "fixed data structure, most significant byte first"},
     {0x70, TelegramKind::ApplicationError, 0, ByteOrder::LsbFirst, false, "application error"},
 };
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <tuple>
 #include <cstring>
+#include <tuple>
 
 #include "i18n/TextEncoding.h"
 #include "scan/TimePointText.h"
@@ -178,33 +178,6 @@ bool ValueDecoder::bcdDigitsValid(const std::uint8_t* bytes, int count) {
         if ((bytes[i] >> 4) > 9 && !(i == count - 1 && (bytes[i] >> 4) == 0x0F)) return false;
     }
     return true;
-}
-
-long double ValueDecoder::bcdValue(const std::uint8_t* bytes, int count) {
-    if (count <= 0) return 0;
-    std::uint64_t sum = 0;
-    std::uint64_t weight = 1;
-    const bool negative = bytes[count - 1] >= 0xF0;
-    for (int i = 0; i < count; ++i) {
-        sum += (bytes[i] & 0x0F) * weight;
-        weight *= 10;
-        if (!(negative && i == count - 1)) sum += (bytes[i] >> 4) * weight;
-        weight *= 10;
-    }
-    const auto value = static_cast<long double>(sum);
-    return negative ? -value : value;
-}
-
-long double ValueDecoder::numericValue(std::uint8_t dataField, const DataBuffer& data, std::uint8_t lvar) {
-    dataField &= 0x0F;
-    if (kIntegerBytes[dataField] > 0) return static_cast<long double>(signedInteger(data.data(), kIntegerBytes[dataField]));
-    if (kBcdBytes[dataField] > 0) return bcdValue(data.data(), kBcdBytes[dataField]);
-    if (dataField == 5) return realValue(data.data());
-    if (dataField == 13) {
-        if (lvar >= 0xC0 && lvar <= 0xC9) return bcdValue(data.data(), lvar - 0xC0);
-        if (lvar >= 0xD0 && lvar <= 0xD9) return -bcdValue(data.data(), lvar - 0xD0);
-    }
-    return 0;
 }
 
 void ValueDecoder::decodeNumber(std::uint8_t dataField, const std::uint8_t* data, int exponent,

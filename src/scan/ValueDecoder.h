@@ -27,13 +27,6 @@ public:
     // or BCD, least significant byte first) times 10^exponent.
     void decodeNumber(std::uint8_t dataField, const std::uint8_t* data, int exponent, TVariable_MBus& var) const;
 
-    // The raw number of the data bytes by data field, before any factor.
-    static long double numericValue(std::uint8_t dataField, const DataBuffer& data, std::uint8_t lvar);
-
-    // BCD of `count` bytes, least significant byte first; a last byte of F0 or above carries a
-    // minus sign in its high nibble.
-    static long double bcdValue(const std::uint8_t* bytes, int count);
-
     // True when every digit of the BCD number is 0..9, the sign nibble F of the last byte apart.
     static bool bcdDigitsValid(const std::uint8_t* bytes, int count);
 

@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kShortestFrame = 9;
 constexpr std::size_t kFramingBytes = 6;  // the bytes the L field does not count
 constexpr std::size_t kCiIndex = 6;
-constexpr std::size_t kDataIndex = 7;     // the byte after the CI field
+constexpr std::size_t kDataIndex = 7;  // the byte after the CI field
 
 constexpr std::array<std::string_view, 9> kCheckTexts{
     "valid long frame",
@@ -92,8 +92,8 @@ std::string WiredTelegramDecoder::checkMessage(std::span<const std::uint8_t> fra
         case LongFrameCheck::Valid:
             break;
         case LongFrameCheck::TooShort:
-            text += ": " + std::to_string(n) + (n == 1 ? " byte" : " bytes") + ", " +
-                    std::to_string(kShortestFrame) + " at least";
+            text += ": " + std::to_string(n) + (n == 1 ? " byte" : " bytes") + ", " + std::to_string(kShortestFrame) +
+                    " at least";
             break;
         case LongFrameCheck::BadStart:
             text += ", found " + hexByte(frame[0]) + " and " + hexByte(frame[3]);

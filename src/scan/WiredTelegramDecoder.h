@@ -34,9 +34,9 @@ public:
     struct Result {
         int position = -1;  // the meter's position in the slave list
         RecordParseResult records;
-        std::uint8_t ci = 0;           // the CI field of the telegram
-        std::size_t firstRecord = 0;   // index in the frame of the first record byte; the parse's
-                                       // stopIndex counts from here
+        std::uint8_t ci = 0;                           // the CI field of the telegram
+        std::size_t firstRecord = 0;                   // index in the frame of the first record byte; the parse's
+                                                       // stopIndex counts from here
         std::optional<std::uint8_t> applicationError;  // CI 70: the error code (0 when none is sent)
 
         // Index in the frame of the record where the parse ended.

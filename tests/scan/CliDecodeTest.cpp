@@ -151,8 +151,8 @@ TEST_F(CliDecode, PartialDecodeWarnsAndExitsWithThree) {
         << json.out;
 
     // A refused frame weighs more than a partial one.
-    const fs::path file = writeFile("mixed.hex", readText(kMalformed / "error-premature_end_of_data1.hex") + "\n" +
-                                                     kTecson + "19 16\n");
+    const fs::path file =
+        writeFile("mixed.hex", readText(kMalformed / "error-premature_end_of_data1.hex") + "\n" + kTecson + "19 16\n");
     EXPECT_EQ(run({"--file", file.string()}).exitCode, 1);
 }
 
@@ -190,8 +190,7 @@ TEST_F(CliDecode, FixedDataStructureAndApplicationError) {
         << fixed.out;
     EXPECT_NE(fixed.out.find("#2 Volume m3 = 0.069 |"), std::string::npos) << fixed.out;
     const CliRun fixedJson = run({"--json", "--file", (kCorpus / "sen_pollusonic_2.hex").string()});
-    EXPECT_NE(fixedJson.out.find(R"("nbyte": 4, "Fixed_Unit": 41}], "ci": 115})"), std::string::npos)
-        << fixedJson.out;
+    EXPECT_NE(fixedJson.out.find(R"("nbyte": 4, "Fixed_Unit": 41}], "ci": 115})"), std::string::npos) << fixedJson.out;
 
     const CliRun busy = run({"68 04 04 68 08 07 70 08 87 16"});
     EXPECT_EQ(busy.exitCode, 0) << busy.err;
@@ -208,8 +207,9 @@ TEST_F(CliDecode, FixedDataStructureAndApplicationError) {
 
 TEST_F(CliDecode, RefusedFramesNameTheCheck) {
     // L says 1A, the frame has 33 bytes: L must be 1B.
-    const CliRun lField = run({"68 1A 1A 68 08 00 72 12 34 56 78 A3 50 10 01 01 00 00 00 01 67 09 0A 14 60 45 92 10 "
-                               "14 88 13 18 16"});
+    const CliRun lField =
+        run({"68 1A 1A 68 08 00 72 12 34 56 78 A3 50 10 01 01 00 00 00 01 67 09 0A 14 60 45 92 10 "
+             "14 88 13 18 16"});
     EXPECT_EQ(lField.exitCode, 1);
     EXPECT_NE(lField.err.find("frame: not a valid M-Bus long frame: the L field does not match the frame length: L is "
                               "26, the frame has 33 bytes, so L must be 27"),

@@ -162,12 +162,13 @@ struct LvarCase {
 // The data length of each binary LVAR: the record takes exactly that many bytes, and the record
 // after it is read from the next byte.
 TEST(RecordParser, BinaryLvarLengths) {
-    const LvarCase cases[] = {{"E0", 0}, {"E1", 1}, {"EF", 15}, {"F0", 16}, {"F1", 20},
+    const LvarCase cases[] = {{"E0", 0},  {"E1", 1},  {"EF", 15}, {"F0", 16}, {"F1", 20},
                               {"F2", 24}, {"F3", 28}, {"F4", 32}, {"F5", 48}, {"F6", 64}};
     for (const LvarCase& c : cases) {
         RecordParser parser;
         std::vector<TVariable_MBus> list;
-        const auto bytes = hexBytes(std::string("0D 13 ") + c.lvar + " " + repeat("5A ", static_cast<int>(c.length)) + R);
+        const auto bytes =
+            hexBytes(std::string("0D 13 ") + c.lvar + " " + repeat("5A ", static_cast<int>(c.length)) + R);
         const auto result = parser.parse(bytes, list);
         EXPECT_EQ(result.stop, RecordStop::EndOfData) << c.lvar;
         ASSERT_EQ(list.size(), 2u) << c.lvar;
@@ -203,9 +204,9 @@ TEST(RecordParser, PartialStops) {
                                   RecordStop::ApplicationError}) {
         EXPECT_FALSE(isPartial(stop)) << static_cast<int>(stop);
     }
-    for (const RecordStop stop : {RecordStop::SpecialFunction, RecordStop::Selection, RecordStop::AnyVif,
-                                  RecordStop::Truncated, RecordStop::TooManyDIFEs, RecordStop::TooManyVIFEs,
-                                  RecordStop::ReservedLvar, RecordStop::SurplusBytes}) {
+    for (const RecordStop stop :
+         {RecordStop::SpecialFunction, RecordStop::Selection, RecordStop::AnyVif, RecordStop::Truncated,
+          RecordStop::TooManyDIFEs, RecordStop::TooManyVIFEs, RecordStop::ReservedLvar, RecordStop::SurplusBytes}) {
         EXPECT_TRUE(isPartial(stop)) << static_cast<int>(stop);
     }
 }

@@ -90,9 +90,8 @@ const ValueCase kBinaryLvar[] = {
      "Variable Length - Binary Number with 8 Bytes", false},
     {"NineBytesInHex", "0D 16 E9 01 02 03 04 05 06 07 08 09", "Volume m3", "090807060504030201", 2, 0,
      "Variable Length - Binary Number with 9 Bytes", false},
-    {"F0IsSixteenBytes", "0D 7C 02 50 57 F0 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F",
-     "Vif in following String", "0F0E0D0C0B0A09080706050403020100", 21, 0,
-     "Variable Length - Binary Number with 16 Bytes", false},
+    {"F0IsSixteenBytes", "0D 7C 02 50 57 F0 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F", "Vif in following String",
+     "0F0E0D0C0B0A09080706050403020100", 21, 0, "Variable Length - Binary Number with 16 Bytes", false},
 };
 INSTANTIATE_TEST_SUITE_P(BinaryLvar, RecordValue, ::testing::ValuesIn(kBinaryLvar));
 

@@ -29,10 +29,10 @@ Decoded decodeFrame(const std::vector<std::uint8_t>& frame) {
 // Identification 12345678, manufacturer PAD (4024), version 1, medium 7, access 55, status 0,
 // signature 0; then 32-bit volume 123456789 * 10^-3 m3 and a type G date 01/08/17.
 TEST(TelegramLayout, Ci76ReadsMostSignificantByteFirst) {
-    const Decoded lsb = decodeFrame(
-        longFrameWithCi(0x72, "78 56 34 12 24 40 01 07 55 00 00 00  04 13 15 CD 5B 07  02 6C 21 28", 3));
-    const Decoded msb = decodeFrame(
-        longFrameWithCi(0x76, "12 34 56 78 40 24 01 07 55 00 00 00  04 13 07 5B CD 15  02 6C 28 21", 3));
+    const Decoded lsb =
+        decodeFrame(longFrameWithCi(0x72, "78 56 34 12 24 40 01 07 55 00 00 00  04 13 15 CD 5B 07  02 6C 21 28", 3));
+    const Decoded msb =
+        decodeFrame(longFrameWithCi(0x76, "12 34 56 78 40 24 01 07 55 00 00 00  04 13 07 5B CD 15  02 6C 28 21", 3));
     for (const Decoded* d : {&lsb, &msb}) {
         EXPECT_EQ(d->slave.Primary_Addresss, 3);
         EXPECT_EQ(d->slave.Secondary_Addresss, "12345678");

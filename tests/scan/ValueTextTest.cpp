@@ -92,8 +92,7 @@ TEST(DecimalText, WritesTheDigitsExactly) {
 // is built as the decoder builds it: an integer, multiplied or divided by a power of ten.
 TEST(DecimalText, AgreesWithTheFloatingPointText) {
     std::mt19937_64 random(20240611);
-    constexpr long double kPowers[] = {1e0L, 1e1L, 1e2L, 1e3L,  1e4L,  1e5L, 1e6L,
-                                       1e7L, 1e8L, 1e9L, 1e10L, 1e11L, 1e12L};
+    constexpr long double kPowers[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L, 1e10L, 1e11L, 1e12L};
     int compared = 0;
     for (int i = 0; i < 200000; ++i) {
         // Magnitudes of every length, with runs of nines and zeros that round at the edges.

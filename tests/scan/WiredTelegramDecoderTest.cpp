@@ -336,7 +336,8 @@ TEST(CorpusFrame, ElectricityMeterManufacturerVifes) {
     ASSERT_EQ(d.slave.List_Var.size(), 20u);
     const TVariable_MBus& volts = d.slave.List_Var[4];
     EXPECT_EQ(volts.VIFE, "$C9 $FF $01 ");
-    EXPECT_EQ(volts.Desc_Type_Data, "Electric Units Volts - Next VIFEs and Data of This Block Are Manufacturer Specific");
+    EXPECT_EQ(volts.Desc_Type_Data,
+              "Electric Units Volts - Next VIFEs and Data of This Block Are Manufacturer Specific");
     EXPECT_EQ(volts.ValueStr, "237");
     EXPECT_EQ(volts.Type_Data_Vife, 38);
     const TVariable_MBus& power = d.slave.List_Var[7];  // 82 40 AC FF 01 EE FF

@@ -174,14 +174,15 @@ int cmdDecode(CliArgs& args) {
         std::vector<TSlave_MBus> slaves;
         const auto result = decoder.decode(bytes, slaves);
         if (!result) {
-            std::cerr << "cardenor-cli decode: " << where << ": not a valid M-Bus long frame: "
-                      << scan::WiredTelegramDecoder::checkMessage(bytes) << '\n';
+            std::cerr << "cardenor-cli decode: " << where
+                      << ": not a valid M-Bus long frame: " << scan::WiredTelegramDecoder::checkMessage(bytes) << '\n';
             ++failures;
             continue;
         }
         if (result->records.partial()) {
-            std::cerr << "cardenor-cli decode: " << where << ": warning: decoded only in part: "
-                      << stopText(result->records.stop) << " at byte " << result->stopOffset() << '\n';
+            std::cerr << "cardenor-cli decode: " << where
+                      << ": warning: decoded only in part: " << stopText(result->records.stop) << " at byte "
+                      << result->stopOffset() << '\n';
             ++partials;
         }
         if (json) {
