@@ -1,6 +1,5 @@
 #include "scan/FixedDataStructure.h"
 
-#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -20,7 +19,8 @@ struct UnitRow {
 };
 
 constexpr UnitRow kUnitRows[] = {
-    {0x00, 0x00, "Time h,m,s", -1, 0},       {0x01, 0x01, "Date D,M,Y", -1, 0},
+    {0x00, 0x00, "Time h,m,s", -1, 0},        // hours, minutes, seconds
+    {0x01, 0x01, "Date D,M,Y", -1, 0},        // days, months, years
     {0x02, 0x0A, "Energy Wh", 0, 0},          // Wh .. 100 MWh
     {0x0B, 0x13, "Energy J", 1, 3},           // kJ .. 100 GJ
     {0x14, 0x1C, "Power W", 6, 0},            // W .. 100 MW
@@ -28,9 +28,10 @@ constexpr UnitRow kUnitRows[] = {
     {0x26, 0x2E, "Volume m3", 2, -6},         // ml .. 100 m3
     {0x2F, 0x36, "Volume Flow m3/h", 8, -6},  // ml/h .. 10 m3/h
     {0x37, 0x37, "Temperature °C", -1, -3},   // 10^-3 °C
-    {0x38, 0x38, "Units for H.C.A.", 22, 0}, {0x39, 0x3D, "Reserved", -1, 0},
-    {0x3E, 0x3E, "Reserved", -1, 0},  // "same unit as counter 1, historic value": counter 2 only
-    {0x3F, 0x3F, "Without Units", -1, 0},
+    {0x38, 0x38, "Units for H.C.A.", 22, 0},  // heat cost allocator units
+    {0x39, 0x3D, "Reserved", -1, 0},          // not assigned
+    {0x3E, 0x3E, "Reserved", -1, 0},          // "same as counter 1, historic": counter 2 only
+    {0x3F, 0x3F, "Without Units", -1, 0},     // a plain count
 };
 
 constexpr std::uint8_t kSameButHistoric = 0x3E;

@@ -10,7 +10,6 @@ namespace cardenor::scan {
 struct RecordLayout {
     std::size_t start = 0;      // the DIF
     std::size_t difeCount = 0;  // DIFEs follow the DIF
-    std::size_t vifIndex = 0;   // the VIF
     std::size_t textStart = 0;  // plain-text unit (VIF 7C/FC), sent last character first
     std::size_t textLength = 0;
     std::size_t vifeStart = 0;  // first VIFE

@@ -142,8 +142,7 @@ RecordParseResult RecordParser::locateRecords(std::span<const std::uint8_t> byte
             ++layout.difeCount;
         }
         if (p + 1 >= n) return stop(RecordStop::Truncated, layout.start);
-        layout.vifIndex = ++p;
-        layout.vif = bytes[p];
+        layout.vif = bytes[++p];
         if ((layout.vif & 0x7F) == 0x7C) {
             if (p + 1 >= n) return stop(RecordStop::Truncated, layout.start);
             layout.textLength = bytes[++p];

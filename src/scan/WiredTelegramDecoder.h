@@ -12,7 +12,7 @@
 
 namespace cardenor::scan {
 
-// Outcome of the long-frame checks on a wired answer, in the order they are made.
+// Outcome of the long-frame checks on a wired answer.
 enum class LongFrameCheck : std::uint8_t {
     Valid,
     TooShort,       // fewer than 9 bytes (68 L L 68 C A CI CS 16)
@@ -45,8 +45,9 @@ public:
 
     explicit WiredTelegramDecoder(std::string decimalSeparator = ".");
 
-    // The checks an answer must pass before it is decoded: its length, start bytes, equal L
-    // fields that match the length, stop byte, checksum, and a CI field whose header is there.
+    // The checks an answer must pass before it is decoded, in this order: its length, start
+    // bytes, equal L fields that match the length (L = length - 6), stop byte, checksum, and a CI
+    // field the decoder reads, with its header complete.
     static LongFrameCheck checkLongFrame(std::span<const std::uint8_t> frame);
     // The check in words, e.g. "checksum mismatch".
     static std::string_view checkText(LongFrameCheck check);
