@@ -49,7 +49,7 @@ constexpr std::string_view kFunctionFields[4] = {
 constexpr char kHex[] = "0123456789ABCDEF";
 
 // "$" + 2 hex digits, each followed by a blank; the last blank is left out when `trailingBlank`
-// is false. `out` is empty before (a new record).
+// is false, appended to `out` (empty: a new record).
 void setDollarList(std::string& out, const std::uint8_t* bytes, std::size_t count, bool trailingBlank = true) {
     if (count == 0) return;
     char buffer[4 * kMaxExtensions];
@@ -61,7 +61,7 @@ void setDollarList(std::string& out, const std::uint8_t* bytes, std::size_t coun
         buffer[size++] = ' ';
     }
     if (!trailingBlank) --size;
-    out = std::string(buffer, size);
+    out.append(buffer, size);
 }
 
 // Data length of a variable-length data field, by its LVAR byte (EN 13757-3:2018); nothing for
@@ -191,7 +191,7 @@ RecordParseResult RecordParser::parse(std::span<const std::uint8_t> bytes, std::
         TVariable_MBus& var = list.emplace_back();
         if (layout.filler) {
             // The placeholder of an idle filler in a wireless telegram.
-            var.DataFieldStr = std::string(kDataFields[0x0F].text);
+            var.DataFieldStr.append(kDataFields[0x0F].text);
             var.Real_Wireless_Var = false;
             setDollarList(var.DIF, &layout.dif, 1, false);
             continue;
@@ -214,7 +214,7 @@ void RecordParser::decodeRecord(std::span<const std::uint8_t> bytes, const Recor
     if (dataField == 13) {
         var.DataFieldStr = lvarText(layout.lvar, dataLength);
     } else {
-        var.DataFieldStr = std::string(kDataFields[dataField].text);
+        var.DataFieldStr.append(kDataFields[dataField].text);
     }
     setDollarList(var.DIF, &dif, 1, false);
     var.dimension = dataField;
@@ -244,11 +244,12 @@ void RecordParser::decodeRecord(std::span<const std::uint8_t> bytes, const Recor
         var.VIF_ASCII = cp1252ToUtf8(unit);
     }
     setDollarList(var.VIFE, vifes, layout.vifeCount);
-    var.totdati.resize(2 * dataLength);
+    char hex[2 * 255];  // the longest data field: 255 bytes
     for (std::size_t i = 0; i < dataLength; ++i) {
-        var.totdati[2 * i] = kHex[data[i] >> 4];
-        var.totdati[2 * i + 1] = kHex[data[i] & 0x0F];
+        hex[2 * i] = kHex[data[i] >> 4];
+        hex[2 * i + 1] = kHex[data[i] & 0x0F];
     }
+    var.totdati.append(hex, 2 * dataLength);
 
     // The value decoder reads the data least significant byte first, zero-filled beyond it.
     const std::size_t kept = std::min(dataLength, App_Data_Val.size());

@@ -66,33 +66,57 @@ constexpr int kBcdBytes[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 0, 6, 0};
 // Longest binary number (LVAR E0..F6) shown as a number; longer ones are shown in hexadecimal.
 constexpr int kLongestBinaryNumber = 8;
 
-// A record's number as the decoder carries it: the floating-point value the texts were always
-// computed from, and alongside, while the number is an integer times a power of ten, that exact
-// decimal form, from which the text is written without floating point.
-struct Number {
-    long double value = 0;
-    std::uint64_t magnitude = 0;
-    bool negative = false;
-    int exponent = 0;
-    bool exact = true;
-
+// A record's number as the decoder carries it. While it is an integer times a power of ten it is
+// kept in that exact decimal form, from which its text is written without floating point. A real
+// number, or an exact one of more digits than the text shows, is the floating-point value the
+// texts were always computed from: the same steps in the same order.
+class Number {
+public:
     void setInteger(std::int64_t integer) {
-        value = static_cast<long double>(integer);
-        negative = integer < 0;
-        magnitude = negative ? 0 - static_cast<std::uint64_t>(integer) : static_cast<std::uint64_t>(integer);
+        m_negative = integer < 0;
+        m_magnitude = m_negative ? 0 - static_cast<std::uint64_t>(integer) : static_cast<std::uint64_t>(integer);
     }
-    void setUnsigned(std::uint64_t integer) {
-        value = static_cast<long double>(integer);
-        magnitude = integer;
-    }
-    void scaleBy(int power) {
-        value = scale(value, power);
-        exponent += power;
+    void setUnsigned(std::uint64_t integer) { m_magnitude = integer; }
+    void setReal(long double value) {
+        m_value = value;
+        m_exact = false;
     }
     void negate() {
-        value = -value;
-        negative = !negative;
+        m_negative = !m_negative;
+        m_value = -m_value;
     }
+    // Multiplies by 10^power.
+    void scaleBy(int power) {
+        if (!m_exact) {
+            m_value = scale(m_value, power);
+            return;
+        }
+        m_exponent += power;
+        m_steps[m_stepCount++] = static_cast<std::int8_t>(power);
+    }
+
+    void writeText(std::string& out, std::string_view decimalSeparator) const {
+        if (m_exact && formatDecimalText(m_magnitude, m_negative, m_exponent, decimalSeparator, out)) return;
+        out = formatValueText(floatingValue(), decimalSeparator);
+    }
+
+private:
+    long double floatingValue() const {
+        if (!m_exact) return m_value;
+        long double value = static_cast<long double>(m_magnitude);
+        if (m_negative) value = -value;
+        for (std::size_t i = 0; i < m_stepCount; ++i) value = scale(value, m_steps[i]);
+        return value;
+    }
+
+    std::uint64_t m_magnitude = 0;
+    bool m_negative = false;
+    int m_exponent = 0;
+    bool m_exact = true;
+    long double m_value = 0;  // the real number, when not exact
+    // The factors applied to the exact form, in order: primary VIF, extension, orthogonal VIFEs.
+    std::int8_t m_steps[2 + std::tuple_size_v<ValueDecoder::VifeBuffer>];
+    std::size_t m_stepCount = 0;
 };
 
 // A BCD number, least significant byte first; the last byte's high nibble F is a minus sign.
@@ -139,8 +163,7 @@ RawValue rawValue(std::uint8_t dataField, const std::uint8_t* data, std::uint8_t
         if (negative) raw.number.negate();
         if (bcdNegated) raw.number.negate();
     } else if (dataField == 5) {
-        raw.number.value = realValue(data);
-        raw.number.exact = false;
+        raw.number.setReal(realValue(data));
     } else if (dataField == 13 && lvar >= 0xE0) {
         // An unsigned binary number (LVAR E0..F6).
         if (length <= kLongestBinaryNumber) {
@@ -153,13 +176,31 @@ RawValue rawValue(std::uint8_t dataField, const std::uint8_t* data, std::uint8_t
     return raw;
 }
 
-void setValueText(TVariable_MBus& var, const Number& number, std::string_view decimalSeparator) {
-    if (number.exact &&
-        formatDecimalText(number.magnitude, number.negative, number.exponent, decimalSeparator, var.ValueStr)) {
-        return;
+// The texts the orthogonal VIFEs append to a description, at most one per VIFE; the storage is
+// left uninitialised, since most records have none.
+class AppendedTexts {
+public:
+    void add(std::string_view text) {
+        m_data[m_count] = text.data();
+        m_size[m_count] = text.size();
+        ++m_count;
     }
-    var.ValueStr = formatValueText(number.value, decimalSeparator);
-}
+    std::string join(std::string_view first) const {
+        if (m_count == 0) return std::string(first);
+        std::size_t length = first.size();
+        for (std::size_t i = 0; i < m_count; ++i) length += m_size[i];
+        std::string text;
+        text.reserve(length);
+        text += first;
+        for (std::size_t i = 0; i < m_count; ++i) text.append(m_data[i], m_size[i]);
+        return text;
+    }
+
+private:
+    const char* m_data[std::tuple_size_v<ValueDecoder::VifeBuffer>];
+    std::size_t m_size[std::tuple_size_v<ValueDecoder::VifeBuffer>];
+    std::size_t m_count = 0;
+};
 
 // A type F date and time, or "Invalid (...)" around it when the meter marks it invalid.
 std::string typeFText(const std::uint8_t* data, bool& invalid) {
@@ -189,7 +230,7 @@ void ValueDecoder::decodeNumber(std::uint8_t dataField, const std::uint8_t* data
         return;
     }
     if (exponent != 0) raw.number.scaleBy(exponent);
-    setValueText(var, raw.number, m_decimalSeparator);
+    raw.number.writeText(var.ValueStr, m_decimalSeparator);
 }
 
 void ValueDecoder::decode(std::uint8_t vif, std::uint8_t firstVife, TVariable_MBus& var, int length, std::uint8_t lvar,
@@ -200,8 +241,7 @@ void ValueDecoder::decode(std::uint8_t vif, std::uint8_t firstVife, TVariable_MB
     bool& hasText = raw.hasText;
     // The description: the quantity's text and the texts the orthogonal VIFEs append, joined once.
     std::string_view description;
-    std::array<std::string_view, std::tuple_size_v<VifeBuffer>> appended;
-    std::size_t appendedCount = 0;
+    AppendedTexts appended;
 
     const VifEntry& primary = VifTables::primary(vif);
     var.type_data = static_cast<std::uint16_t>(primary.code);
@@ -261,10 +301,10 @@ void ValueDecoder::decode(std::uint8_t vif, std::uint8_t firstVife, TVariable_MB
             // The following VIFE names the phase and is consumed with this one.
             if (i + 1 < vifes.size()) {
                 current = vifes[++i];
-                appended[appendedCount++] = VifTables::phase(current);
+                appended.add(VifTables::phase(current));
             }
         } else {
-            appended[appendedCount++] = entry.text;
+            appended.add(entry.text);
             if (code == 0) code = entry.code;
             if (entry.scaled) number.scaleBy(entry.exponent);
             if (entry.kind == VifKind::DateText) {
@@ -283,23 +323,13 @@ void ValueDecoder::decode(std::uint8_t vif, std::uint8_t firstVife, TVariable_MB
         if ((current & 0x80) == 0) break;
     }
 
-    if (appendedCount == 0) {
-        var.Desc_Type_Data = std::string(description);
-    } else {
-        std::size_t length = description.size();
-        for (std::size_t i = 0; i < appendedCount; ++i) length += appended[i].size();
-        std::string text;
-        text.reserve(length);
-        text += description;
-        for (std::size_t i = 0; i < appendedCount; ++i) text += appended[i];
-        var.Desc_Type_Data = std::move(text);
-    }
+    var.Desc_Type_Data = appended.join(description);
     var.Type_Data_Vife = code;
     var.Value_Invalid = raw.invalid;
     if (hasText) {
         var.ValueStr = std::move(text);
     } else {
-        setValueText(var, number, m_decimalSeparator);
+        number.writeText(var.ValueStr, m_decimalSeparator);
     }
 }
 

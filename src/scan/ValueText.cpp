@@ -120,7 +120,7 @@ bool formatDecimalText(std::uint64_t magnitude, bool negative, int exponent, std
                 for (std::size_t i = whole; i < significant.size(); ++i) text[size++] = significant[i];
             }
         }
-        out = std::string(text, size);
+        out.assign(text, size);
         return true;
     }
     out.clear();
