@@ -1,6 +1,7 @@
 // Fuzzes the wired telegram decoder and the record parser with arbitrary bytes: as a frame, as a
-// frame with its framing and checksum made valid (so the header and records are always reached),
-// and as bare wired and wireless records.
+// frame with its start bytes, stop byte and checksum made valid (its L fields and CI field stay as
+// the fuzzer chose them, so the length and layout checks are exercised too), and as bare wired and
+// wireless records in both byte orders.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -15,10 +16,27 @@ using namespace cardenor::scan;
 
 void check(const std::vector<TVariable_MBus>& list, const RecordParseResult& result, std::size_t size) {
     if (result.stopIndex > size) __builtin_trap();
+    if (result.manufacturerData.size() > size) __builtin_trap();
     for (const auto& var : list) {
         if (var.totdati.size() != 2 * static_cast<std::size_t>(var.nbyte)) __builtin_trap();
         if (var.DIFE.size() > 40 || var.VIFE.size() > 40) __builtin_trap();
+        if (var.Real_Wireless_Var && var.FunctionFieldStr.empty()) __builtin_trap();
     }
+}
+
+// The decoder must accept exactly the frames that pass the checks, and say why it refuses one.
+void decodeFrame(WiredTelegramDecoder& decoder, std::span<const std::uint8_t> frame) {
+    std::vector<TSlave_MBus> slaves;
+    const auto result = decoder.decode(frame, slaves);
+    const bool valid = WiredTelegramDecoder::checkLongFrame(frame) == LongFrameCheck::Valid;
+    if (result.has_value() != valid) __builtin_trap();
+    if (!result) {
+        if (!slaves.empty() || WiredTelegramDecoder::checkMessage(frame).empty()) __builtin_trap();
+        return;
+    }
+    if (slaves.size() != 1 || frame.size() > 261) __builtin_trap();
+    if (result->stopOffset() > frame.size() - 2) __builtin_trap();
+    check(slaves.front().List_Var, result->records, frame.size());
 }
 
 }  // namespace
@@ -29,27 +47,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static RecordParser wired(mtWired);
     static RecordParser wireless(mtWireless, ".");
 
-    std::vector<TSlave_MBus> slaves;
-    if (const auto result = decoder.decode(input, slaves)) check(slaves.front().List_Var, result->records, size);
+    decodeFrame(decoder, input);
 
-    if (size >= 22) {
+    if (size >= 9) {
         std::vector<std::uint8_t> frame(input.begin(), input.end());
         frame[0] = frame[3] = 0x68;
-        frame[2] = frame[1];
         frame.back() = 0x16;
         std::uint8_t sum = 0;
         for (std::size_t i = 4; i + 2 < frame.size(); ++i) sum = static_cast<std::uint8_t>(sum + frame[i]);
         frame[frame.size() - 2] = sum;
-        slaves.clear();
-        const auto result = decoder.decode(frame, slaves);
-        if (!result) __builtin_trap();  // a frame that passes the checks must decode
-        check(slaves.front().List_Var, result->records, frame.size());
+        decodeFrame(decoder, frame);
     }
 
     for (RecordParser* parser : {&wired, &wireless}) {
-        std::vector<TVariable_MBus> list;
-        const auto result = parser->parse(input, list);
-        check(list, result, size);
+        for (const ByteOrder order : {ByteOrder::LsbFirst, ByteOrder::MsbFirst}) {
+            std::vector<TVariable_MBus> list;
+            const auto result = parser->parse(input, list, order);
+            check(list, result, size);
+        }
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "scan/RecordParser.h"
 
+#include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "i18n/TextEncoding.h"
@@ -46,57 +48,63 @@ constexpr std::string_view kFunctionFields[4] = {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-void appendHexByte(std::string& out, std::uint8_t byte) {
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0x0F];
-}
-
-// "$" + 2 hex digits, each followed by a blank.
-std::string dollarList(const std::uint8_t* bytes, std::size_t count) {
-    std::string out;
-    out.reserve(count * 4);
+// "$" + 2 hex digits, each followed by a blank; the last blank is left out when `trailingBlank`
+// is false, appended to `out` (empty: a new record).
+void setDollarList(std::string& out, const std::uint8_t* bytes, std::size_t count, bool trailingBlank = true) {
+    if (count == 0) return;
+    char buffer[4 * kMaxExtensions];
+    std::size_t size = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        out += '$';
-        appendHexByte(out, bytes[i]);
-        out += ' ';
+        buffer[size++] = '$';
+        buffer[size++] = kHex[bytes[i] >> 4];
+        buffer[size++] = kHex[bytes[i] & 0x0F];
+        buffer[size++] = ' ';
     }
-    return out;
+    if (!trailingBlank) --size;
+    out.append(buffer, size);
 }
 
-// Length and text of a variable-length data field, by its LVAR byte.
-int lvarLength(std::uint8_t lvar, std::string& text) {
-    if (lvar <= 0xBF) {
-        text = "Variable Length - ASCII String with " + std::to_string(lvar) + "characters";
-        return lvar;
-    }
-    if (lvar <= 0xCF) {
-        text = "Variable Length - Positive BCD Number with " + std::to_string(2 * (lvar - 0xC0)) + " digits";
-        return lvar - 0xC0;
-    }
-    if (lvar <= 0xDF) {
-        text = "Variable Length - Negative BCD Number with " + std::to_string(2 * (lvar - 0xD0)) + " digits";
-        return lvar - 0xD0;
-    }
-    if (lvar <= 0xEF) {
-        text = "Variable Length - Binary Number with " + std::to_string(lvar - 0xE0) + " Bytes";
-        return lvar - 0xE0;
-    }
-    if (lvar <= 0xFA) {
-        text = "Variable Length - Floating Point Number with " + std::to_string(lvar - 0xF0) + " Bytes";
-        return lvar - 0xF0;
-    }
-    text = "Variable Length - Reserved";
-    return 0;
+// Data length of a variable-length data field, by its LVAR byte (EN 13757-3:2018); nothing for
+// the reserved LVARs F7..FF, whose length is unknown.
+std::optional<std::size_t> lvarLength(std::uint8_t lvar) {
+    if (lvar <= 0xBF) return lvar;                                       // ASCII characters
+    if (lvar <= 0xCF) return lvar - 0xC0;                                // positive BCD
+    if (lvar <= 0xDF) return lvar - 0xD0;                                // negative BCD
+    if (lvar <= 0xEF) return lvar - 0xE0;                                // binary number
+    if (lvar <= 0xF4) return 4 * static_cast<std::size_t>(lvar - 0xEC);  // binary, 16..32 bytes
+    if (lvar == 0xF5) return 48;
+    if (lvar == 0xF6) return 64;
+    return std::nullopt;
+}
+
+std::string lvarText(std::uint8_t lvar, std::size_t length) {
+    if (lvar <= 0xBF) return "Variable Length - ASCII String with " + std::to_string(length) + "characters";
+    if (lvar <= 0xCF) return "Variable Length - Positive BCD Number with " + std::to_string(2 * length) + " digits";
+    if (lvar <= 0xDF) return "Variable Length - Negative BCD Number with " + std::to_string(2 * length) + " digits";
+    return "Variable Length - Binary Number with " + std::to_string(length) + " Bytes";
 }
 
 }  // namespace
 
+bool isPartial(RecordStop stop) {
+    switch (stop) {
+        case RecordStop::EndOfData:
+        case RecordStop::ManufacturerData:
+        case RecordStop::MoreTelegrams:
+        case RecordStop::ApplicationError:
+            return false;
+        default:
+            return true;
+    }
+}
+
 RecordParser::RecordParser(TMBusType type, std::string decimalSeparator)
     : m_type(type), m_valueDecoder(std::move(decimalSeparator)) {}
 
-RecordParseResult RecordParser::parse(std::span<const std::uint8_t> bytes, std::vector<TVariable_MBus>& list) {
+RecordParseResult RecordParser::locateRecords(std::span<const std::uint8_t> bytes) {
     const std::size_t n = bytes.size();
     RecordParseResult result;
+    m_layouts.clear();
     std::size_t p = 0;
 
     // Ends the parse at the record that starts at `start`.
@@ -107,126 +115,157 @@ RecordParseResult RecordParser::parse(std::span<const std::uint8_t> bytes, std::
     };
 
     while (p < n) {
-        const std::size_t start = p;
+        RecordLayout layout;
+        layout.start = p;
         const std::uint8_t dif = bytes[p];
-        std::uint8_t dataField = dif & 0x0F;
-        std::uint8_t difes[kMaxExtensions];
-        std::size_t difeCount = 0;
-        std::uint8_t vifes[kMaxExtensions];
-        std::size_t vifeCount = 0;
-        std::uint8_t vif = 0;
-        std::uint8_t lvar = 0;
-        std::size_t textStart = 0;
-        std::size_t textLength = 0;
-        int length = 0;
-        std::string dataFieldText;
+        layout.dif = dif;
+        layout.dataField = dif & 0x0F;
 
-        const bool special = dif == 0x0F || dif == 0x1F || dif == 0x2F;
-        if (special) {
-            dataField = 0x0F;
-        } else {
-            for (std::uint8_t previous = dif; previous & 0x80;) {
-                if (difeCount == kMaxExtensions) return stop(RecordStop::TooManyDIFEs, start);
-                if (p + 1 >= n) return stop(RecordStop::Truncated, start);
-                previous = bytes[++p];
-                difes[difeCount++] = previous;
-            }
-            if (p + 1 >= n) return stop(RecordStop::Truncated, start);
-            vif = bytes[++p];
-            if ((vif & 0x7F) == 0x7C) {
-                if (p + 1 >= n) return stop(RecordStop::Truncated, start);
-                textLength = bytes[++p];
-                if (textLength > n - 1 - p) return stop(RecordStop::Truncated, start);
-                textStart = p + 1;
-                p += textLength;
-            }
-            for (std::uint8_t previous = vif; previous & 0x80;) {
-                if (vifeCount == kMaxExtensions) return stop(RecordStop::TooManyVIFEs, start);
-                if (p + 1 >= n) return stop(RecordStop::Truncated, start);
-                previous = bytes[++p];
-                vifes[vifeCount++] = previous;
-            }
-            if (dataField == 13) {
-                if (p + 1 >= n) return stop(RecordStop::Truncated, start);
-                lvar = bytes[++p];
-                length = lvarLength(lvar, dataFieldText);
-            }
+        if (dif == 0x0F || dif == 0x1F) {
+            // Manufacturer-specific data to the end of the telegram.
+            result.manufacturerData.assign(bytes.begin() + static_cast<std::ptrdiff_t>(p + 1), bytes.end());
+            if (dif == 0x1F) result.last = false;
+            return stop(dif == 0x1F ? RecordStop::MoreTelegrams : RecordStop::ManufacturerData, p);
         }
-        if (dataField != 13) {
-            length = kDataFields[dataField].length;
-            dataFieldText = kDataFields[dataField].text;
-        }
-        const auto dataLength = static_cast<std::size_t>(length);
-        if (dataLength > n - 1 - p) return stop(RecordStop::Truncated, start);
-        const std::size_t dataStart = p + 1;
-        p += dataLength;
-
-        if (dataField == 0x0F) {
-            if (dif == 0x0F) return stop(RecordStop::ManufacturerData, start);
-            if (dif == 0x1F) {
-                result.last = false;
-                return stop(RecordStop::MoreTelegrams, start);
-            }
-            if (dif == 0x2F) {
-                if (m_type == mtWireless) {
-                    TVariable_MBus& filler = list.emplace_back();
-                    filler.DataFieldStr = dataFieldText;
-                    filler.Real_Wireless_Var = false;
-                    filler.DIF = dollarList(&dif, 1);
-                    filler.DIF.pop_back();
-                }
-            } else if (dif <= 0x7F) {
-                return stop(RecordStop::SpecialFunction, start);
-            }
-            ++p;  // 2F idle filler, or 8F..FF: nothing to keep
+        if (dif == 0x2F) {
+            layout.filler = true;
+            layout.dataField = 0x0F;
+            if (m_type == mtWireless) m_layouts.push_back(layout);
+            ++p;
             continue;
         }
-        if (dataField == 8) return stop(RecordStop::Selection, start);
-        if (vif == 0x7E || vif == 0xFE) return stop(RecordStop::AnyVif, start);
 
-        TVariable_MBus& var = list.emplace_back();
-        var.Is_BCD = kDataFields[dataField].bcd;
-        var.DataFieldStr = std::move(dataFieldText);
-        var.DIF = dollarList(&dif, 1);
-        var.DIF.pop_back();
-        var.dimension = dataField;
-        var.nbyte = length;
-        var.function_fild = static_cast<std::uint16_t>((dif >> 4) & 0x03);
-        std::int64_t storage = 0;
-        std::uint32_t tariff = 0;
-        std::uint32_t subunit = 0;
-        for (std::size_t k = 0; k < difeCount; ++k) {
-            storage |= static_cast<std::int64_t>(difes[k] & 0x0F) << (4 * k);
-            tariff |= static_cast<std::uint32_t>((difes[k] >> 4) & 0x03) << (2 * k);
-            subunit |= static_cast<std::uint32_t>((difes[k] >> 6) & 0x01) << k;
+        for (std::uint8_t previous = dif; previous & 0x80;) {
+            if (layout.difeCount == kMaxExtensions) return stop(RecordStop::TooManyDIFEs, layout.start);
+            if (p + 1 >= n) return stop(RecordStop::Truncated, layout.start);
+            previous = bytes[++p];
+            ++layout.difeCount;
         }
-        var.storage_number = 2 * storage + ((dif >> 6) & 0x01);
-        var.tarif = tariff;
-        var.device = static_cast<std::uint16_t>(subunit);
-        var.DIFE = dollarList(difes, difeCount);
-        var.VIF = vif;
-        if (textLength > 0) {
-            // The unit text is sent last character first.
-            std::string unit(textLength, '\0');
-            for (std::size_t i = 0; i < textLength; ++i)
-                unit[i] = static_cast<char>(bytes[textStart + textLength - 1 - i]);
-            var.VIF_ASCII = cp1252ToUtf8(unit);
+        if (p + 1 >= n) return stop(RecordStop::Truncated, layout.start);
+        layout.vif = bytes[++p];
+        if ((layout.vif & 0x7F) == 0x7C) {
+            if (p + 1 >= n) return stop(RecordStop::Truncated, layout.start);
+            layout.textLength = bytes[++p];
+            if (layout.textLength > n - 1 - p) return stop(RecordStop::Truncated, layout.start);
+            layout.textStart = p + 1;
+            p += layout.textLength;
         }
-        var.VIFE = dollarList(vifes, vifeCount);
-        var.totdati.reserve(2 * dataLength);
-        for (std::size_t i = 0; i < dataLength; ++i) appendHexByte(var.totdati, bytes[dataStart + i]);
+        layout.vifeStart = p + 1;
+        for (std::uint8_t previous = layout.vif; previous & 0x80;) {
+            if (layout.vifeCount == kMaxExtensions) return stop(RecordStop::TooManyVIFEs, layout.start);
+            if (p + 1 >= n) return stop(RecordStop::Truncated, layout.start);
+            previous = bytes[++p];
+            ++layout.vifeCount;
+        }
+        if (layout.dataField == 13) {
+            if (p + 1 >= n) return stop(RecordStop::Truncated, layout.start);
+            layout.lvar = bytes[++p];
+            const auto length = lvarLength(layout.lvar);
+            if (!length) return stop(RecordStop::ReservedLvar, layout.start);
+            layout.dataLength = *length;
+        } else {
+            layout.dataLength = static_cast<std::size_t>(kDataFields[layout.dataField].length);
+        }
+        if (layout.dataLength > n - 1 - p) return stop(RecordStop::Truncated, layout.start);
+        layout.dataStart = p + 1;
+        p += layout.dataLength + 1;
 
-        App_Data_Val.fill(0);
-        for (std::size_t i = 0; i < dataLength && i < App_Data_Val.size(); ++i) App_Data_Val[i] = bytes[dataStart + i];
-        App_Vife_Val.fill(0);
-        for (std::size_t i = 0; i < vifeCount; ++i) App_Vife_Val[i] = vifes[i];
-
-        m_valueDecoder.decode(vif, App_Vife_Val[0], var, length, lvar, dataField, App_Data_Val, App_Vife_Val);
-        var.FunctionFieldStr = kFunctionFields[var.function_fild];
-        ++p;
+        if (layout.dataField == 0x0F) {
+            // DIF 3F..7F end the parse; 8F..FF carry nothing to keep.
+            if (dif <= 0x7F) return stop(RecordStop::SpecialFunction, layout.start);
+            continue;
+        }
+        if (layout.dataField == 8) return stop(RecordStop::Selection, layout.start);
+        if (layout.vif == 0x7E || layout.vif == 0xFE) return stop(RecordStop::AnyVif, layout.start);
+        m_layouts.push_back(layout);
     }
     result.stopIndex = n;
     return result;
+}
+
+RecordParseResult RecordParser::parse(std::span<const std::uint8_t> bytes, std::vector<TVariable_MBus>& list,
+                                      ByteOrder order) {
+    RecordParseResult result = locateRecords(bytes);
+    list.reserve(list.size() + m_layouts.size());
+    for (const RecordLayout& layout : m_layouts) {
+        TVariable_MBus& var = list.emplace_back();
+        if (layout.filler) {
+            // The placeholder of an idle filler in a wireless telegram.
+            var.DataFieldStr.append(kDataFields[0x0F].text);
+            var.Real_Wireless_Var = false;
+            setDollarList(var.DIF, &layout.dif, 1, false);
+            continue;
+        }
+        decodeRecord(bytes, layout, order, var);
+    }
+    return result;
+}
+
+void RecordParser::decodeRecord(std::span<const std::uint8_t> bytes, const RecordLayout& layout, ByteOrder order,
+                                TVariable_MBus& var) {
+    const std::uint8_t dif = layout.dif;
+    const std::uint8_t dataField = layout.dataField;
+    const std::uint8_t* difes = bytes.data() + layout.start + 1;
+    const std::uint8_t* vifes = bytes.data() + layout.vifeStart;
+    const std::uint8_t* data = bytes.data() + layout.dataStart;
+    const std::size_t dataLength = layout.dataLength;
+
+    var.Is_BCD = kDataFields[dataField].bcd;
+    if (dataField == 13) {
+        var.DataFieldStr = lvarText(layout.lvar, dataLength);
+    } else {
+        var.DataFieldStr.append(kDataFields[dataField].text);
+    }
+    setDollarList(var.DIF, &dif, 1, false);
+    var.dimension = dataField;
+    var.nbyte = static_cast<int>(dataLength);
+    var.function_fild = static_cast<std::uint16_t>((dif >> 4) & 0x03);
+    std::int64_t storage = 0;
+    std::uint32_t tariff = 0;
+    std::uint32_t subunit = 0;
+    for (std::size_t k = 0; k < layout.difeCount; ++k) {
+        storage |= static_cast<std::int64_t>(difes[k] & 0x0F) << (4 * k);
+        tariff |= static_cast<std::uint32_t>((difes[k] >> 4) & 0x03) << (2 * k);
+        subunit |= static_cast<std::uint32_t>((difes[k] >> 6) & 0x01) << k;
+    }
+    var.storage_number = 2 * storage + ((dif >> 6) & 0x01);
+    var.tarif = tariff;
+    var.device = static_cast<std::uint16_t>(subunit);
+    setDollarList(var.DIFE, difes, layout.difeCount);
+    var.VIF = layout.vif;
+    if (layout.textLength > 0) {
+        // The unit text comes in the order of the data: last character first, unless the
+        // telegram sends its values most significant byte first.
+        const std::uint8_t* text = bytes.data() + layout.textStart;
+        std::string unit(layout.textLength, '\0');
+        for (std::size_t i = 0; i < layout.textLength; ++i) {
+            unit[i] = static_cast<char>(order == ByteOrder::MsbFirst ? text[i] : text[layout.textLength - 1 - i]);
+        }
+        var.VIF_ASCII = cp1252ToUtf8(unit);
+    }
+    setDollarList(var.VIFE, vifes, layout.vifeCount);
+    char hex[2 * 255];  // the longest data field: 255 bytes
+    for (std::size_t i = 0; i < dataLength; ++i) {
+        hex[2 * i] = kHex[data[i] >> 4];
+        hex[2 * i + 1] = kHex[data[i] & 0x0F];
+    }
+    var.totdati.append(hex, 2 * dataLength);
+
+    // The value decoder reads the data least significant byte first, zero-filled beyond it.
+    const std::size_t kept = std::min(dataLength, App_Data_Val.size());
+    if (order == ByteOrder::MsbFirst) {
+        std::reverse_copy(data + (dataLength - kept), data + dataLength, App_Data_Val.begin());
+    } else {
+        std::copy(data, data + kept, App_Data_Val.begin());
+    }
+    if (m_dataInBuffer > kept) std::fill(App_Data_Val.begin() + kept, App_Data_Val.begin() + m_dataInBuffer, 0);
+    m_dataInBuffer = kept;
+    App_Vife_Val.fill(0);
+    std::copy(vifes, vifes + layout.vifeCount, App_Vife_Val.begin());
+
+    m_valueDecoder.decode(layout.vif, App_Vife_Val[0], var, static_cast<int>(dataLength), layout.lvar, dataField,
+                          App_Data_Val, App_Vife_Val);
+    var.FunctionFieldStr = std::string(kFunctionFields[var.function_fild]);
 }
 
 }  // namespace cardenor::scan

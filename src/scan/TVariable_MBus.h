@@ -28,7 +28,13 @@ struct TVariable_MBus {
     bool Enable = true;               // true when created
     bool Real_Wireless_Var = true;    // false only for placeholders of wireless idle fillers
     bool Is_BCD = false;              // the data field is one of the BCD codes 9..12, 14
-    void* Node = nullptr;             // the scan window's tree item; opaque to the engine
+    // The value is not a valid reading: a time point the meter marks invalid, or BCD digits that
+    // signal an error state (A..E, or F other than a leading minus sign). ValueStr is then
+    // "Invalid (" + what came + ")", e.g. "Invalid (09/07/15 21:33)" or "Invalid (12A4)".
+    bool Value_Invalid = false;
+    // Unit code (0..63) of a counter of a fixed data structure (CI 73/77); -1 for a data record.
+    std::int16_t Fixed_Unit = -1;
+    void* Node = nullptr;  // the scan window's tree item; opaque to the engine
 };
 
 }  // namespace cardenor::scan

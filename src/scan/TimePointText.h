@@ -14,6 +14,8 @@ public:
     static std::string typeG(const std::uint8_t* b);
     // Type F, 4 bytes: "dd/mm/yy hh:mm".
     static std::string typeF(const std::uint8_t* b);
+    // True when a type F time point carries the invalid flag (IV, bit 7 of the minute byte).
+    static bool typeFInvalid(const std::uint8_t* b) { return (b[0] & 0x80) != 0; }
     // Type J, 3 bytes: "hh:mm:ss".
     static std::string typeJ(const std::uint8_t* b);
     // Type I, 6 bytes: weekday text + "dd/mm/yy hh:mm:ss".

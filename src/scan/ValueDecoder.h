@@ -18,16 +18,17 @@ public:
 
     explicit ValueDecoder(std::string decimalSeparator = ".");
 
-    // Fills `type_data`, `Type_Data_Vife`, `Desc_Type_Data` and `ValueStr` of `var`.
+    // Fills `type_data`, `Type_Data_Vife`, `Desc_Type_Data`, `ValueStr` and `Value_Invalid` of
+    // `var`. The data bytes are least significant byte first.
     void decode(std::uint8_t vif, std::uint8_t firstVife, TVariable_MBus& var, int length, std::uint8_t lvar,
                 std::uint8_t dataField, const DataBuffer& data, const VifeBuffer& vifes) const;
 
-    // The raw number of the data bytes by data field, before any factor.
-    static long double numericValue(std::uint8_t dataField, const DataBuffer& data, std::uint8_t lvar);
+    // Fills `ValueStr` and `Value_Invalid` with the number of a fixed-length data field (integer
+    // or BCD, least significant byte first) times 10^exponent.
+    void decodeNumber(std::uint8_t dataField, const std::uint8_t* data, int exponent, TVariable_MBus& var) const;
 
-    // BCD of `count` bytes, least significant byte first; a last byte of F0 or above carries a
-    // minus sign in its high nibble.
-    static long double bcdValue(const std::uint8_t* bytes, int count);
+    // True when every digit of the BCD number is 0..9, the sign nibble F of the last byte apart.
+    static bool bcdDigitsValid(const std::uint8_t* bytes, int count);
 
 private:
     std::string m_decimalSeparator;

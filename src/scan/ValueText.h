@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,11 @@ namespace cardenor::scan {
 // scientific ("1.5E20", "2.5E-7"); zero is "0". The decimal separator is the caller's (the user's
 // locale); the engine itself is locale-free.
 std::string formatValueText(long double value, std::string_view decimalSeparator);
+
+// The text formatValueText gives for the exact number ±magnitude·10^exponent, built from its
+// decimal digits without floating point. Returns false, and leaves `out` alone, when the number
+// has more than 15 significant digits (formatValueText rounds those).
+bool formatDecimalText(std::uint64_t magnitude, bool negative, int exponent, std::string_view decimalSeparator,
+                       std::string& out);
 
 }  // namespace cardenor::scan

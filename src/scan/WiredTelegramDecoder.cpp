@@ -3,23 +3,62 @@
 #include <array>
 #include <charconv>
 
+#include "scan/FixedDataStructure.h"
+#include "scan/TelegramLayout.h"
 #include "scan/Trova_Man.h"
 
 namespace cardenor::scan {
 
 namespace {
 
-constexpr std::size_t kMinimumLength = 22;
-constexpr std::size_t kFirstRecord = 19;
+// 68 L L 68, C, A, CI, checksum, 16.
+constexpr std::size_t kShortestFrame = 9;
+constexpr std::size_t kFramingBytes = 6;  // the bytes the L field does not count
+constexpr std::size_t kCiIndex = 6;
+constexpr std::size_t kDataIndex = 7;  // the byte after the CI field
 
-constexpr std::array<std::string_view, 6> kCheckTexts{
+constexpr std::array<std::string_view, 9> kCheckTexts{
     "valid long frame",
-    "too short for a long frame (22 bytes at least)",
+    "too short for a long frame",
     "not a long frame (bytes 0 and 3 must be 68)",
     "the two length fields differ",
     "the last byte is not the stop byte 16",
     "checksum mismatch",
+    "the L field does not match the frame length",
+    "unsupported CI field",
+    "the header its CI field announces is incomplete",
 };
+
+std::string hexByte(std::uint8_t byte) {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    return {kHex[byte >> 4], kHex[byte & 0x0F]};
+}
+
+// The checksum: the sum modulo 256 of the bytes from the C field up to the one before it.
+std::uint8_t byteSum(std::span<const std::uint8_t> frame) {
+    std::uint32_t sum = 0;  // a wide sum, taken modulo 256 once
+    if (frame.size() < 6) return 0;
+    for (const std::uint8_t byte : frame.subspan(4, frame.size() - 6)) sum += byte;
+    return static_cast<std::uint8_t>(sum);
+}
+
+// The identification number in hexadecimal, at least 2 digits: BCD digits read directly.
+std::string identificationText(std::uint32_t id) {
+    char buffer[9];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, id, 16).ptr;
+    std::string text(buffer, end);
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (text.size() < 2) text.insert(0, 2 - text.size(), '0');
+    return text;
+}
+
+std::uint32_t read32(std::span<const std::uint8_t> bytes, ByteOrder order) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | bytes[order == ByteOrder::MsbFirst ? i : 3 - i];
+    return value;
+}
 
 }  // namespace
 
@@ -28,13 +67,16 @@ WiredTelegramDecoder::WiredTelegramDecoder(std::string decimalSeparator)
 
 LongFrameCheck WiredTelegramDecoder::checkLongFrame(std::span<const std::uint8_t> frame) {
     const std::size_t n = frame.size();
-    if (n < kMinimumLength) return LongFrameCheck::TooShort;
+    if (n < kShortestFrame) return LongFrameCheck::TooShort;
     if (frame[0] != 0x68 || frame[3] != 0x68) return LongFrameCheck::BadStart;
     if (frame[1] != frame[2]) return LongFrameCheck::BadLength;
+    // L counts the bytes from the C field to the last byte before the checksum.
+    if (frame[1] != n - kFramingBytes) return LongFrameCheck::BadLField;
     if (frame[n - 1] != 0x16) return LongFrameCheck::BadStop;
-    std::uint8_t sum = 0;
-    for (std::size_t i = 4; i <= n - 3; ++i) sum = static_cast<std::uint8_t>(sum + frame[i]);
-    if (frame[n - 2] != sum) return LongFrameCheck::BadChecksum;
+    if (frame[n - 2] != byteSum(frame)) return LongFrameCheck::BadChecksum;
+    const TelegramLayout* layout = TelegramLayout::find(frame[kCiIndex]);
+    if (layout == nullptr) return LongFrameCheck::UnsupportedCI;
+    if (n - kShortestFrame < layout->headerLength) return LongFrameCheck::ShortHeader;
     return LongFrameCheck::Valid;
 }
 
@@ -42,23 +84,75 @@ std::string_view WiredTelegramDecoder::checkText(LongFrameCheck check) {
     return kCheckTexts[static_cast<std::size_t>(check)];
 }
 
+std::string WiredTelegramDecoder::checkMessage(std::span<const std::uint8_t> frame) {
+    const LongFrameCheck check = checkLongFrame(frame);
+    const std::size_t n = frame.size();
+    std::string text(checkText(check));
+    switch (check) {
+        case LongFrameCheck::Valid:
+            break;
+        case LongFrameCheck::TooShort:
+            text += ": " + std::to_string(n) + (n == 1 ? " byte" : " bytes") + ", " + std::to_string(kShortestFrame) +
+                    " at least";
+            break;
+        case LongFrameCheck::BadStart:
+            text += ", found " + hexByte(frame[0]) + " and " + hexByte(frame[3]);
+            break;
+        case LongFrameCheck::BadLength:
+            text += " (" + hexByte(frame[1]) + ", " + hexByte(frame[2]) + ")";
+            break;
+        case LongFrameCheck::BadLField:
+            if (n - kFramingBytes > 0xFF) {
+                text += ": " + std::to_string(n) + " bytes are more than a long frame holds (261 at most)";
+            } else {
+                text += ": L is " + std::to_string(frame[1]) + ", the frame has " + std::to_string(n) +
+                        " bytes, so L must be " + std::to_string(n - kFramingBytes);
+            }
+            break;
+        case LongFrameCheck::BadStop:
+            text += " (found " + hexByte(frame[n - 1]) + ")";
+            break;
+        case LongFrameCheck::BadChecksum:
+            text += " (the frame says " + hexByte(frame[n - 2]) + ", its bytes sum to " + hexByte(byteSum(frame)) + ")";
+            break;
+        case LongFrameCheck::UnsupportedCI:
+            text += " " + hexByte(frame[kCiIndex]) +
+                    ": not a meter response this decoder reads (72, 76, 7A, 78, 73, 77 or 70)";
+            break;
+        case LongFrameCheck::ShortHeader: {
+            const TelegramLayout* layout = TelegramLayout::find(frame[kCiIndex]);
+            text += ": CI " + hexByte(frame[kCiIndex]) + " (" + std::string(layout->text) + ") needs " +
+                    std::to_string(layout->headerLength) + " bytes after the CI field, the frame has " +
+                    std::to_string(n - kShortestFrame);
+            break;
+        }
+    }
+    return text;
+}
+
 TSlave_MBus WiredTelegramDecoder::readHeader(std::span<const std::uint8_t> frame) {
     TSlave_MBus slave;
-    if (frame.size() < kFirstRecord) return slave;
+    if (frame.size() < kShortestFrame) return slave;
     slave.Primary_Addresss = frame[5];
-    const std::uint32_t id = static_cast<std::uint32_t>(frame[7]) | static_cast<std::uint32_t>(frame[8]) << 8 |
-                             static_cast<std::uint32_t>(frame[9]) << 16 | static_cast<std::uint32_t>(frame[10]) << 24;
-    char buffer[9];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, id, 16).ptr;
-    std::string text(buffer, end);
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+    const TelegramLayout* layout = TelegramLayout::find(frame[kCiIndex]);
+    const auto data = frame.subspan(kDataIndex, frame.size() - kShortestFrame);
+    if (layout == nullptr || !layout->identification || data.size() < layout->headerLength) {
+        slave.descManufacture = Trova_Man(0);
+        return slave;
     }
-    if (text.size() < 2) text.insert(0, 2 - text.size(), '0');
-    slave.Secondary_Addresss = std::move(text);
-    slave.Manufacture = frame[11] | frame[12] << 8;
-    slave.Version = frame[13];
-    slave.Medium = frame[14];
+    if (layout->kind == TelegramKind::FixedData) {
+        // Identification, then medium in the unit field; no manufacturer or version.
+        const FixedDataStructure fixed(data, layout->order);
+        slave.Secondary_Addresss = identificationText(fixed.identification());
+        slave.Medium = fixed.medium();
+        slave.descManufacture = Trova_Man(0);
+        return slave;
+    }
+    const bool msbFirst = layout->order == ByteOrder::MsbFirst;
+    slave.Secondary_Addresss = identificationText(read32(data.first(4), layout->order));
+    slave.Manufacture = msbFirst ? data[4] << 8 | data[5] : data[4] | data[5] << 8;
+    slave.Version = data[6];
+    slave.Medium = data[7];
     slave.descManufacture = Trova_Man(slave.Manufacture);
     return slave;
 }
@@ -67,15 +161,37 @@ std::optional<WiredTelegramDecoder::Result> WiredTelegramDecoder::decode(std::sp
                                                                          std::vector<TSlave_MBus>& slaves,
                                                                          int position) {
     if (checkLongFrame(frame) != LongFrameCheck::Valid) return std::nullopt;
+    const TelegramLayout& layout = *TelegramLayout::find(frame[kCiIndex]);
     Result result;
+    result.ci = layout.ci;
     if (position < 0 || static_cast<std::size_t>(position) >= slaves.size()) {
         slaves.push_back(readHeader(frame));
         position = static_cast<int>(slaves.size() - 1);
     }
     result.position = position;
-    // Records run from the byte after the fixed header up to the byte before the checksum.
-    const auto records = frame.subspan(kFirstRecord, frame.size() - 2 - kFirstRecord);
-    result.records = m_parser.parse(records, slaves[static_cast<std::size_t>(position)].List_Var);
+    TSlave_MBus& slave = slaves[static_cast<std::size_t>(position)];
+    // The data run from the byte after the CI field up to the byte before the checksum.
+    const auto data = frame.subspan(kDataIndex, frame.size() - kShortestFrame);
+    result.firstRecord = kDataIndex + layout.headerLength;
+    switch (layout.kind) {
+        case TelegramKind::VariableData:
+            result.records = m_parser.parse(data.subspan(layout.headerLength), slave.List_Var, layout.order);
+            break;
+        case TelegramKind::FixedData:
+            FixedDataStructure(data, layout.order).appendCounters(m_parser.valueDecoder(), slave.List_Var);
+            result.firstRecord = kDataIndex;
+            result.records.stopIndex = FixedDataStructure::kLength;
+            if (data.size() > FixedDataStructure::kLength) result.records.stop = RecordStop::SurplusBytes;
+            break;
+        case TelegramKind::ApplicationError:
+            // One error byte; without it the error is unspecified (code 0).
+            result.applicationError = data.empty() ? 0 : data[0];
+            slave.Application_Error = *result.applicationError;
+            result.records.stop = RecordStop::ApplicationError;
+            break;
+    }
+    const auto& extra = result.records.manufacturerData;
+    slave.Manufacturer_Data.insert(slave.Manufacturer_Data.end(), extra.begin(), extra.end());
     return result;
 }
 

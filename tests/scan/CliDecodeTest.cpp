@@ -29,8 +29,10 @@ protected:
     void TearDown() override { fs::remove_all(m_dir); }
 
     // Arguments are single-quoted for the shell.
-    CliRun run(const std::vector<std::string>& args) {
-        std::string command = std::string("'") + CARDENOR_CLI + "' decode";
+    CliRun run(const std::vector<std::string>& args) { return runCli("decode", args); }
+
+    CliRun runCli(const std::string& commandName, const std::vector<std::string>& args) {
+        std::string command = std::string("'") + CARDENOR_CLI + "' " + commandName;
         for (const auto& arg : args) command += " '" + arg + "'";
         command += " >'" + (m_dir / "out").string() + "' 2>'" + (m_dir / "err").string() + "'";
         const int status = std::system(command.c_str());
@@ -47,6 +49,7 @@ protected:
 };
 
 const fs::path kCorpus = fs::path(CARDENOR_TEST_DATA_DIR) / "corpus" / "wired";
+const fs::path kMalformed = fs::path(CARDENOR_TEST_DATA_DIR) / "corpus" / "wired-malformed";
 const char* const kHeader = "78 56 34 12 24 40 01 07 55 00 00 00";
 
 TEST_F(CliDecode, JsonOfARealFrameMatchesTheHandDecode) {
@@ -125,6 +128,128 @@ TEST_F(CliDecode, FileDecodesEveryLineAndNamesTheBadOne) {
     EXPECT_NE(r.err.find("frames.hex:3: not a valid M-Bus long frame: checksum mismatch"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("Frame 1 "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Frame 3 "), std::string::npos) << r.out;
+}
+
+// A telegram cut inside its third record (DIF 8B at byte 29 announces 3 data bytes, none follow):
+// the records before it are shown, with where and why the decode stopped, a warning and status 3.
+TEST_F(CliDecode, PartialDecodeWarnsAndExitsWithThree) {
+    const std::string frame = (kMalformed / "error-premature_end_of_data1.hex").string();
+    const CliRun text = run({"--file", frame});
+    EXPECT_EQ(text.exitCode, 3);
+    EXPECT_EQ(text.err, "cardenor-cli decode: " + frame +
+                            ":1: warning: decoded only in part: record truncated at the end of the frame at byte 29\n");
+    EXPECT_NE(text.out.find("  Records:           2 (ended by record truncated at the end of the frame at byte 29, "
+                            "decoded only in part)\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("#2 Volume Flow m3/h = 0.113"), std::string::npos) << text.out;
+
+    const CliRun json = run({"--json", "--file", frame});
+    EXPECT_EQ(json.exitCode, 3);
+    EXPECT_NE(json.out.find(R"("stop": "record truncated at the end of the frame", "stopOffset": 29})"),
+              std::string::npos)
+        << json.out;
+
+    // A refused frame weighs more than a partial one.
+    const fs::path file =
+        writeFile("mixed.hex", readText(kMalformed / "error-premature_end_of_data1.hex") + "\n" + kTecson + "19 16\n");
+    EXPECT_EQ(run({"--file", file.string()}).exitCode, 1);
+}
+
+TEST_F(CliDecode, CompleteDecodesCarryNoStop) {
+    const CliRun r = run({"--json", "--file", (kCorpus / "frame2.hex").string()});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.find("\"stop\""), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
+// Record 2 of this meter is a time point marked invalid; after DIF 0F come 4 manufacturer bytes.
+TEST_F(CliDecode, InvalidValuesAndManufacturerData) {
+    const std::string frame = (kCorpus / "REL-Relay-Padpuls2.hex").string();
+    const CliRun json = run({"--json", "--file", frame});
+    EXPECT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_NE(json.out.find(R"x("ValueStr": "Invalid (09/07/15 21:33)")x"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find(R"("nbyte": 4, "Value_Invalid": true})"), std::string::npos) << json.out;
+    EXPECT_EQ(json.out.find("Value_Invalid", json.out.find("Value_Invalid") + 1), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find(R"("Medium": 3, "Manufacturer_Data": "C001010C"})"), std::string::npos) << json.out;
+
+    const CliRun text = run({"--file", frame});
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_NE(text.out.find("#2 Time Point Date and Time (Type F) = Invalid (09/07/15 21:33) |"), std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("  Manufacturer data: C001010C\n"), std::string::npos) << text.out;
+}
+
+TEST_F(CliDecode, FixedDataStructureAndApplicationError) {
+    const CliRun fixed = run({"--file", (kCorpus / "sen_pollusonic_2.hex").string()});
+    EXPECT_EQ(fixed.exitCode, 0) << fixed.err;
+    EXPECT_NE(fixed.out.find("  CI field:          73 (fixed data structure)\n"), std::string::npos) << fixed.out;
+    EXPECT_NE(fixed.out.find("#1 Energy Wh = 6531000 | storage 0 | tariff 0 | subunit 0 | Istantaneous value | "
+                             "8 Digit BCD | fixed structure unit $05 | data 31650000\n"),
+              std::string::npos)
+        << fixed.out;
+    EXPECT_NE(fixed.out.find("#2 Volume m3 = 0.069 |"), std::string::npos) << fixed.out;
+    const CliRun fixedJson = run({"--json", "--file", (kCorpus / "sen_pollusonic_2.hex").string()});
+    EXPECT_NE(fixedJson.out.find(R"("nbyte": 4, "Fixed_Unit": 41}], "ci": 115})"), std::string::npos) << fixedJson.out;
+
+    const CliRun busy = run({"68 04 04 68 08 07 70 08 87 16"});
+    EXPECT_EQ(busy.exitCode, 0) << busy.err;
+    EXPECT_NE(busy.out.find("  Application error: 08 (Application too busy for handling readout request)\n"),
+              std::string::npos)
+        << busy.out;
+    EXPECT_NE(busy.out.find("  Records:           0 (ended by application error)\n"), std::string::npos) << busy.out;
+    const CliRun busyJson = run({"--json", "68 04 04 68 08 07 70 08 87 16"});
+    EXPECT_NE(busyJson.out.find(R"("Application_Error": 8, "Application_Error_Text": "Application too busy for )"
+                                R"(handling readout request"}, "last": true, "records": [], "ci": 112})"),
+              std::string::npos)
+        << busyJson.out;
+}
+
+TEST_F(CliDecode, RefusedFramesNameTheCheck) {
+    // L says 1A, the frame has 33 bytes: L must be 1B.
+    const CliRun lField =
+        run({"68 1A 1A 68 08 00 72 12 34 56 78 A3 50 10 01 01 00 00 00 01 67 09 0A 14 60 45 92 10 "
+             "14 88 13 18 16"});
+    EXPECT_EQ(lField.exitCode, 1);
+    EXPECT_NE(lField.err.find("frame: not a valid M-Bus long frame: the L field does not match the frame length: L is "
+                              "26, the frame has 33 bytes, so L must be 27"),
+              std::string::npos)
+        << lField.err;
+    const CliRun ci = run({"--file", (kMalformed / "unsupported-manual_frame4.hex").string()});
+    EXPECT_EQ(ci.exitCode, 1);
+    EXPECT_NE(ci.err.find("unsupported CI field 51"), std::string::npos) << ci.err;
+    EXPECT_EQ(ci.out, "");
+}
+
+TEST_F(CliDecode, UnreadableFilesFailWithTheReason) {
+    const CliRun folder = run({"--file", m_dir.string()});
+    EXPECT_EQ(folder.exitCode, 2);
+    EXPECT_NE(folder.err.find("it is a folder"), std::string::npos) << folder.err;
+    EXPECT_EQ(folder.out, "");
+
+    // A file larger than any list of frames: refused before it is decoded.
+    const fs::path large = writeFile("large.hex", "");
+    fs::resize_file(large, (16u << 20) + 1);
+    const CliRun tooLarge = run({"--file", large.string()});
+    EXPECT_EQ(tooLarge.exitCode, 2);
+    EXPECT_NE(tooLarge.err.find("larger than 16 MiB"), std::string::npos) << tooLarge.err;
+    EXPECT_EQ(tooLarge.out, "");
+
+    for (const char* text : {"", "\n  \n\t\n"}) {
+        const CliRun empty = run({"--file", writeFile("empty.hex", text).string()});
+        EXPECT_EQ(empty.exitCode, 2);
+        EXPECT_NE(empty.err.find("holds no frames"), std::string::npos) << empty.err;
+    }
+}
+
+TEST_F(CliDecode, HelpNamesTheExitStatuses) {
+    const CliRun help = runCli("--help", {});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("exit status 0: every frame decoded; 1: a frame refused; 2: bad arguments or an unreadable "
+                            "file;"),
+              std::string::npos)
+        << help.out;
+    EXPECT_NE(help.out.find("3: a frame decoded only in part"), std::string::npos) << help.out;
 }
 
 }  // namespace

@@ -61,7 +61,9 @@ TEST(Corpus, WiredFramesAreValidLongFramesAndDecode) {
         std::vector<TSlave_MBus> slaves;
         const auto result = decoder.decode(file.bytes, slaves);
         ASSERT_TRUE(result) << file.name;
-        EXPECT_LE(result->records.stopIndex, file.bytes.size() - 21) << file.name;
+        EXPECT_LE(result->stopOffset(), file.bytes.size() - 2) << file.name;
+        // Real meters' telegrams decode to their end.
+        EXPECT_FALSE(result->records.partial()) << file.name << " stops at byte " << result->stopOffset();
         EXPECT_EQ(slaves.front().descManufacture.size(), 3u) << file.name;
         for (const auto& var : slaves.front().List_Var) expectConsistent(var, file.name);
     }

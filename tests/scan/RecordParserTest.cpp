@@ -147,8 +147,91 @@ const StopCase kEnds[] = {
     {"ElevenDifes", R + "84 " + repeat("80 ", 10) + "00 13 15 CD 5B 07", mtWired, 1, true, RecordStop::TooManyDIFEs, 6},
     {"TenVifesAccepted", "04 93 " + repeat("BB ", 9) + "3B 15 CD 5B 07", mtWired, 1, true, RecordStop::EndOfData, 16},
     {"ElevenVifes", R + "04 93 " + repeat("BB ", 10) + "3B 15 CD 5B 07", mtWired, 1, true, RecordStop::TooManyVIFEs, 6},
+    // LVAR F7..FF are reserved: their length is unknown, so nothing after them can be read.
+    {"ReservedLvarFF", "0D 13 FF 41 41 41 41 12", mtWired, 0, true, RecordStop::ReservedLvar, 0},
+    {"ReservedLvarF7", R + "0D 13 F7 " + R, mtWireless, 1, true, RecordStop::ReservedLvar, 6},
+    {"BinaryLvarPastEnd", R + "0D 13 F4 " + repeat("00 ", 31), mtWired, 1, true, RecordStop::Truncated, 6},
 };
 INSTANTIATE_TEST_SUITE_P(Ends, ParseEnd, ::testing::ValuesIn(kEnds));
+
+struct LvarCase {
+    const char* lvar;
+    std::size_t length;
+};
+
+// The data length of each binary LVAR: the record takes exactly that many bytes, and the record
+// after it is read from the next byte.
+TEST(RecordParser, BinaryLvarLengths) {
+    const LvarCase cases[] = {{"E0", 0},  {"E1", 1},  {"EF", 15}, {"F0", 16}, {"F1", 20},
+                              {"F2", 24}, {"F3", 28}, {"F4", 32}, {"F5", 48}, {"F6", 64}};
+    for (const LvarCase& c : cases) {
+        RecordParser parser;
+        std::vector<TVariable_MBus> list;
+        const auto bytes =
+            hexBytes(std::string("0D 13 ") + c.lvar + " " + repeat("5A ", static_cast<int>(c.length)) + R);
+        const auto result = parser.parse(bytes, list);
+        EXPECT_EQ(result.stop, RecordStop::EndOfData) << c.lvar;
+        ASSERT_EQ(list.size(), 2u) << c.lvar;
+        EXPECT_EQ(list[0].nbyte, static_cast<int>(c.length)) << c.lvar;
+        EXPECT_EQ(list[0].totdati, repeat("5A", static_cast<int>(c.length))) << c.lvar;
+        EXPECT_EQ(list[0].DataFieldStr, "Variable Length - Binary Number with " + std::to_string(c.length) + " Bytes")
+            << c.lvar;
+        EXPECT_EQ(list[1].ValueStr, "123456.789") << c.lvar;
+    }
+}
+
+// The bytes after DIF 0F or 1F are the manufacturer's; they are kept as they came.
+TEST(RecordParser, KeepsManufacturerData) {
+    RecordParser parser;
+    std::vector<TVariable_MBus> list;
+    const auto manufacturer = parser.parse(hexBytes(R + "0F 01 02 FF"), list);
+    EXPECT_EQ(manufacturer.stop, RecordStop::ManufacturerData);
+    EXPECT_EQ(manufacturer.manufacturerData, (std::vector<std::uint8_t>{0x01, 0x02, 0xFF}));
+    EXPECT_FALSE(manufacturer.partial());
+
+    const auto more = parser.parse(hexBytes("1F 2F"), list);
+    EXPECT_FALSE(more.last);
+    EXPECT_EQ(more.manufacturerData, (std::vector<std::uint8_t>{0x2F}));
+
+    EXPECT_TRUE(parser.parse(hexBytes("1F"), list).manufacturerData.empty());
+    EXPECT_TRUE(parser.parse(hexBytes(R), list).manufacturerData.empty());
+    EXPECT_EQ(list.size(), 2u);
+}
+
+// A parse is partial when it stopped at a record it could not read; the telegram's own ends are not.
+TEST(RecordParser, PartialStops) {
+    for (const RecordStop stop : {RecordStop::EndOfData, RecordStop::ManufacturerData, RecordStop::MoreTelegrams,
+                                  RecordStop::ApplicationError}) {
+        EXPECT_FALSE(isPartial(stop)) << static_cast<int>(stop);
+    }
+    for (const RecordStop stop :
+         {RecordStop::SpecialFunction, RecordStop::Selection, RecordStop::AnyVif, RecordStop::Truncated,
+          RecordStop::TooManyDIFEs, RecordStop::TooManyVIFEs, RecordStop::ReservedLvar, RecordStop::SurplusBytes}) {
+        EXPECT_TRUE(isPartial(stop)) << static_cast<int>(stop);
+    }
+}
+
+// Values sent most significant byte first (CI 76) read the same as the least significant first;
+// the data text keeps the order received.
+TEST(RecordParser, MostSignificantByteFirst) {
+    RecordParser parser;
+    std::vector<TVariable_MBus> list;
+    const auto result = parser.parse(hexBytes("04 13 07 5B CD 15  02 6C 28 21  0A 16 F2 34  0C 78 12 34 56 78 "
+                                              "0D FD 11 03 41 42 43  02 FC 03 25 52 48 74 11 D4  0A 16 12 3A"),
+                                     list, ByteOrder::MsbFirst);
+    EXPECT_EQ(result.stop, RecordStop::EndOfData);
+    ASSERT_EQ(list.size(), 7u);
+    EXPECT_EQ(list[0].ValueStr, "123456.789");
+    EXPECT_EQ(list[0].totdati, "075BCD15");
+    EXPECT_EQ(list[1].ValueStr, "01/08/17");
+    EXPECT_EQ(list[2].ValueStr, "-234");
+    EXPECT_EQ(list[3].ValueStr, "12345678");
+    EXPECT_EQ(list[4].ValueStr, "ABC");  // characters in reading order
+    EXPECT_EQ(list[5].VIF_ASCII, "%RH");
+    EXPECT_EQ(list[5].ValueStr, "45.64");
+    EXPECT_EQ(list[6].ValueStr, "Invalid (123A)");  // the digits as received
+    EXPECT_TRUE(list[6].Value_Invalid);
+}
 
 TEST(RecordParser, WirelessFillersLeavePlaceholders) {
     RecordParser parser(mtWireless);

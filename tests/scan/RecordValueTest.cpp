@@ -39,6 +39,8 @@ TEST_P(RecordValue, DecodesAsWorkedOut) {
     EXPECT_EQ(var.Is_BCD, c.bcd);
     EXPECT_TRUE(var.Enable);
     EXPECT_TRUE(var.Real_Wireless_Var);
+    EXPECT_FALSE(var.Value_Invalid);
+    EXPECT_EQ(var.Fixed_Unit, -1);
 }
 
 const ValueCase kNumbers[] = {
@@ -67,20 +69,31 @@ const ValueCase kBcd[] = {
     {"MinusNibble4", "0A 16 34 F2", "Volume m3", "-234", 2, 0, "4 Digit BCD", true},
     {"MinusNibble8", "0C 16 78 56 34 F1", "Volume m3", "-1345678", 2, 0, "8 Digit BCD", true},
     {"MinusNibbleAlone", "09 16 F5", "Volume m3", "-5", 2, 0, "2 Digit BCD", true},
-    {"NibbleAWeighsTen", "09 16 1A", "Volume m3", "20", 2, 0, "2 Digit BCD", true},
     {"TwelveDigits", "0E 16 56 34 12 90 78 56", "Volume m3", "567890123456", 2, 0, "12 Digit BCD", true},
     {"FlowTemperature", "0A 5A 34 02", "Flow Temperature °C", "23.4", 12, 0, "4 Digit BCD", true},
     {"LvarPositiveBcd", "0D 16 C2 34 12", "Volume m3", "1234", 2, 0,
      "Variable Length - Positive BCD Number with 4 digits", false},
     {"LvarNegativeBcd", "0D 16 D2 34 12", "Volume m3", "-1234", 2, 0,
      "Variable Length - Negative BCD Number with 4 digits", false},
-    {"LvarBinaryIsZero", "0D 16 E2 34 12", "Volume m3", "0", 2, 0, "Variable Length - Binary Number with 2 Bytes",
-     false},
-    {"LvarFloatIsZero", "0D 16 F4 00 00 C0 3F", "Volume m3", "0", 2, 0,
-     "Variable Length - Floating Point Number with 4 Bytes", false},
-    {"LvarReserved", "0D 16 FB", "Volume m3", "0", 2, 0, "Variable Length - Reserved", false},
 };
 INSTANTIATE_TEST_SUITE_P(Bcd, RecordValue, ::testing::ValuesIn(kBcd));
+
+// LVAR E0..EF: a binary number of LVAR - E0 bytes; F0..F4 of 4 * (LVAR - EC), F5 of 48 and F6 of 64
+// bytes. Up to 8 bytes it is an unsigned number (scaled by the VIF), beyond that its bytes in
+// hexadecimal, most significant first.
+const ValueCase kBinaryLvar[] = {
+    {"TwoBytes", "0D 16 E2 34 12", "Volume m3", "4660", 2, 0, "Variable Length - Binary Number with 2 Bytes", false},
+    {"ThreeBytesScaled", "0D 13 E3 15 CD 5B", "Volume m3", "6016.277", 2, 0,
+     "Variable Length - Binary Number with 3 Bytes", false},
+    {"NoBytes", "0D 16 E0", "Volume m3", "0", 2, 0, "Variable Length - Binary Number with 0 Bytes", false},
+    {"EightBytesUnsigned", "0D 16 E8 FF FF FF FF FF FF FF FF", "Volume m3", "1.84467440737096E19", 2, 0,
+     "Variable Length - Binary Number with 8 Bytes", false},
+    {"NineBytesInHex", "0D 16 E9 01 02 03 04 05 06 07 08 09", "Volume m3", "090807060504030201", 2, 0,
+     "Variable Length - Binary Number with 9 Bytes", false},
+    {"F0IsSixteenBytes", "0D 7C 02 50 57 F0 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F", "Vif in following String",
+     "0F0E0D0C0B0A09080706050403020100", 21, 0, "Variable Length - Binary Number with 16 Bytes", false},
+};
+INSTANTIATE_TEST_SUITE_P(BinaryLvar, RecordValue, ::testing::ValuesIn(kBinaryLvar));
 
 const ValueCase kTimePoints[] = {
     {"TypeG", "02 6C 21 28", "Time Point Date (Type G)", "01/08/17", 20, 0, "16 Bit Integer", false},
@@ -138,6 +151,21 @@ const ValueCase kOrthogonal[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Orthogonal, RecordValue, ::testing::ValuesIn(kOrthogonal));
 
+// After VIFE 7F/FF ("the following VIFEs are manufacturer specific") the rest of the chain is the
+// manufacturer's: no standard text, code or factor comes from it.
+const ValueCase kManufacturerVifes[] = {
+    {"ExtensionThenFF", "02 FD C9 FF 01 ED 00",
+     "Electric Units Volts - Next VIFEs and Data of This Block Are Manufacturer Specific", "237", 19, 38,
+     "16 Bit Integer", false},
+    {"PrimaryThenFF", "02 AC FF 01 4F 00", "Power W - Next VIFEs and Data of This Block Are Manufacturer Specific",
+     "790", 6, 107, "16 Bit Integer", false},
+    {"LongerChain", "01 93 FF 81 BB 70 05", "Volume m3 - Next VIFEs and Data of This Block Are Manufacturer Specific",
+     "0.005", 2, 107, "8 Bit Integer", false},
+    {"Last7F", "01 93 7F 05", "Volume m3 - Next VIFEs and Data of This Block Are Manufacturer Specific", "0.005", 2,
+     107, "8 Bit Integer", false},
+};
+INSTANTIATE_TEST_SUITE_P(ManufacturerVifes, RecordValue, ::testing::ValuesIn(kManufacturerVifes));
+
 // Character strings are sent last character first; they read in the right order. A plain-text
 // unit changes the unit, not the coding of the data.
 const ValueCase kTexts[] = {
@@ -152,6 +180,47 @@ const ValueCase kTexts[] = {
     {"EmptyString", "0D FD 11 00", "Customer", "", 19, 12, "Variable Length - ASCII String with 0characters", false},
 };
 INSTANTIATE_TEST_SUITE_P(Texts, RecordValue, ::testing::ValuesIn(kTexts));
+
+struct InvalidCase {
+    const char* name;
+    const char* bytes;
+    const char* description;
+    const char* value;
+    bool invalid;
+};
+
+std::ostream& operator<<(std::ostream& out, const InvalidCase& c) { return out << c.name; }
+
+class ValueValidity : public ::testing::TestWithParam<InvalidCase> {};
+
+TEST_P(ValueValidity, ShowsWhatCameAndFlagsIt) {
+    const InvalidCase& c = GetParam();
+    RecordParser parser;
+    std::vector<TVariable_MBus> list;
+    ASSERT_EQ(parser.parse(test::hexBytes(c.bytes), list).stop, RecordStop::EndOfData);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].Desc_Type_Data, c.description);
+    EXPECT_EQ(list[0].ValueStr, c.value);
+    EXPECT_EQ(list[0].Value_Invalid, c.invalid);
+}
+
+// BCD digits A..E, and F anywhere but as the leading minus sign, are error states; a type F time
+// point with its IV bit (bit 7 of the minute byte) set is invalid. Type G has no such bit.
+const InvalidCase kValidity[] = {
+    {"BcdDigitA", "09 16 1A", "Volume m3", "Invalid (1A)", true},
+    {"BcdErrorDigits", "0C 78 EE EE EE EE", "Fabrication No", "Invalid (EEEEEEEE)", true},
+    {"BcdSignThenBadDigit", "0A 16 34 FA", "Volume m3", "Invalid (FA34)", true},
+    {"BcdFNotLeading", "0A 16 F4 12", "Volume m3", "Invalid (12F4)", true},
+    {"BcdFLowNibbleOfLastByte", "0A 16 34 1F", "Volume m3", "Invalid (1F34)", true},
+    {"LvarBcdBadDigit", "0D 16 C2 3A 12", "Volume m3", "Invalid (123A)", true},
+    {"BcdLeadingMinusIsValid", "0A 16 34 F2", "Volume m3", "-234", false},
+    {"TypeFInvalidBit", "04 6D 9E 0C AF 23", "Time Point Date and Time (Type F)", "Invalid (15/03/21 12:30)", true},
+    {"TypeFValid", "04 6D 1E 0C AF 23", "Time Point Date and Time (Type F)", "15/03/21 12:30", false},
+    {"DateVifeTypeFInvalidBit", "04 93 6F 9E 0C AF 23", "Volume m3 - Date(/Time) of End of Last",
+     "Invalid (15/03/21 12:30)", true},
+    {"TypeGHasNoInvalidBit", "02 6C FF FF", "Time Point Date (Type G)", "31/15/127", false},
+};
+INSTANTIATE_TEST_SUITE_P(Values, ValueValidity, ::testing::ValuesIn(kValidity));
 
 }  // namespace
 }  // namespace cardenor::scan

@@ -54,13 +54,11 @@ inline std::vector<std::uint8_t> corpusFrame(std::string_view kind, std::string_
     return hexBytes(readText(corpusDir(kind) / (std::string(name) + ".hex")));
 }
 
-// A long frame around the given records: 68 L L 68 08 A 72, the 12-byte fixed header given,
-// the records, checksum and 16.
-inline std::vector<std::uint8_t> longFrame(std::string_view header12, std::string_view records,
-                                           std::uint8_t address = 1) {
-    std::vector<std::uint8_t> body{0x08, address, 0x72};
-    for (const auto b : hexBytes(header12)) body.push_back(b);
-    for (const auto b : hexBytes(records)) body.push_back(b);
+// A long frame with the given CI field around the given data: 68 L L 68 08 A CI, the data,
+// checksum and 16.
+inline std::vector<std::uint8_t> longFrameWithCi(std::uint8_t ci, std::string_view data, std::uint8_t address = 1) {
+    std::vector<std::uint8_t> body{0x08, address, ci};
+    for (const auto b : hexBytes(data)) body.push_back(b);
     std::vector<std::uint8_t> frame{0x68, static_cast<std::uint8_t>(body.size()),
                                     static_cast<std::uint8_t>(body.size()), 0x68};
     std::uint8_t sum = 0;
@@ -71,6 +69,13 @@ inline std::vector<std::uint8_t> longFrame(std::string_view header12, std::strin
     frame.push_back(sum);
     frame.push_back(0x16);
     return frame;
+}
+
+// A long frame around the given records: 68 L L 68 08 A 72, the 12-byte fixed header given,
+// the records, checksum and 16.
+inline std::vector<std::uint8_t> longFrame(std::string_view header12, std::string_view records,
+                                           std::uint8_t address = 1) {
+    return longFrameWithCi(0x72, std::string(header12) + " " + std::string(records), address);
 }
 
 }  // namespace cardenor::scan::test

@@ -67,5 +67,16 @@ INSTANTIATE_TEST_SUITE_P(Types, TimePoint,
                                            TimeCase{"ISunday", 'I', "3B 3B F7 1F 1C 00", "Sunday 31/12/08 23:59:59"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// IV, bit 7 of the minute byte, marks a type F time point invalid; the text is unchanged by it.
+TEST(TimePoint, TypeFInvalidBit) {
+    for (const char* bytes : {"9E 0C AF 23", "80 00 00 00", "FF FF FF FF"}) {
+        EXPECT_TRUE(TimePointText::typeFInvalid(test::hexBytes(bytes).data())) << bytes;
+    }
+    for (const char* bytes : {"1E 0C AF 23", "7F FF FF FF", "00 80 00 00"}) {
+        EXPECT_FALSE(TimePointText::typeFInvalid(test::hexBytes(bytes).data())) << bytes;
+    }
+    EXPECT_EQ(TimePointText::typeF(test::hexBytes("9E 0C AF 23").data()), "15/03/21 12:30");
+}
+
 }  // namespace
 }  // namespace cardenor::scan

@@ -14,25 +14,38 @@ using test::longFrame;
 
 const char* const kHeader = "78 56 34 12 24 40 01 07 55 00 00 00";
 
+// The checksum over the bytes from the C field on, made right after a change.
+void fixChecksum(std::vector<std::uint8_t>& frame) {
+    std::uint8_t sum = 0;
+    for (std::size_t i = 4; i + 2 < frame.size(); ++i) sum = static_cast<std::uint8_t>(sum + frame[i]);
+    frame[frame.size() - 2] = sum;
+}
+
 struct CheckCase {
     const char* name;
     std::size_t index;  // byte to change; SIZE_MAX: none
     int delta;          // added to that byte
     std::size_t cut;    // bytes to drop at the end after the change
+    bool checksum;      // make the checksum right again
     LongFrameCheck expected;
+    const char* message;  // what checkMessage says
 };
+
+std::ostream& operator<<(std::ostream& out, const CheckCase& c) { return out << c.name; }
 
 class LongFrameChecks : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(LongFrameChecks, Classify) {
     const CheckCase& c = GetParam();
-    auto frame = longFrame(kHeader, "04 13 15 CD 5B 07");  // 27 bytes
+    auto frame = longFrame(kHeader, "04 13 15 CD 5B 07");  // 27 bytes, L = 15 hexadecimal
     if (c.index != SIZE_MAX) {
         const std::size_t at = c.index < frame.size() ? c.index : frame.size() - (c.index - 1000);
         frame[at] = static_cast<std::uint8_t>(frame[at] + c.delta);
     }
     frame.resize(frame.size() - c.cut);
+    if (c.checksum) fixChecksum(frame);
     EXPECT_EQ(WiredTelegramDecoder::checkLongFrame(frame), c.expected);
+    EXPECT_EQ(WiredTelegramDecoder::checkMessage(frame), c.message);
     std::vector<TSlave_MBus> slaves;
     WiredTelegramDecoder decoder;
     EXPECT_EQ(decoder.decode(frame, slaves).has_value(), c.expected == LongFrameCheck::Valid);
@@ -40,29 +53,73 @@ TEST_P(LongFrameChecks, Classify) {
 }
 
 // Indices from 1000 on count from the end: 1001 is the last byte, 1002 the checksum.
-INSTANTIATE_TEST_SUITE_P(Frames, LongFrameChecks,
-                         ::testing::Values(CheckCase{"Valid", SIZE_MAX, 0, 0, LongFrameCheck::Valid},
-                                           CheckCase{"Start", 0, 1, 0, LongFrameCheck::BadStart},
-                                           CheckCase{"SecondStart", 3, 1, 0, LongFrameCheck::BadStart},
-                                           CheckCase{"LengthFields", 2, 1, 0, LongFrameCheck::BadLength},
-                                           CheckCase{"Stop", 1001, 1, 0, LongFrameCheck::BadStop},
-                                           CheckCase{"Checksum", 1002, 1, 0, LongFrameCheck::BadChecksum},
-                                           CheckCase{"ChecksummedByte", 4, 1, 0, LongFrameCheck::BadChecksum},
-                                           CheckCase{"TooShort", SIZE_MAX, 0, 6, LongFrameCheck::TooShort}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Frames, LongFrameChecks,
+    ::testing::Values(
+        CheckCase{"Valid", SIZE_MAX, 0, 0, false, LongFrameCheck::Valid, "valid long frame"},
+        CheckCase{"Start", 0, 1, 0, false, LongFrameCheck::BadStart,
+                  "not a long frame (bytes 0 and 3 must be 68), found 69 and 68"},
+        CheckCase{"SecondStart", 3, 1, 0, false, LongFrameCheck::BadStart,
+                  "not a long frame (bytes 0 and 3 must be 68), found 68 and 69"},
+        CheckCase{"LengthFields", 2, 1, 0, false, LongFrameCheck::BadLength, "the two length fields differ (15, 16)"},
+        CheckCase{"Stop", 1001, 1, 0, false, LongFrameCheck::BadStop,
+                  "the last byte is not the stop byte 16 (found 17)"},
+        CheckCase{"Checksum", 1002, 1, 0, false, LongFrameCheck::BadChecksum,
+                  "checksum mismatch (the frame says AC, its bytes sum to AB)"},
+        CheckCase{"ChecksummedByte", 4, 1, 0, false, LongFrameCheck::BadChecksum,
+                  "checksum mismatch (the frame says AB, its bytes sum to AC)"},
+        // L must be the length - 6: a frame cut short, or one with bytes the L field does not
+        // count, is refused like a wrong checksum.
+        CheckCase{"CutShort", SIZE_MAX, 0, 6, false, LongFrameCheck::BadLField,
+                  "the L field does not match the frame length: L is 21, the frame has 21 bytes, so L must be 15"},
+        CheckCase{"TooShort", SIZE_MAX, 0, 19, false, LongFrameCheck::TooShort,
+                  "too short for a long frame: 8 bytes, 9 at least"},
+        CheckCase{"UnsupportedCi", 6, 0x51 - 0x72, 0, true, LongFrameCheck::UnsupportedCI,
+                  "unsupported CI field 51: not a meter response this decoder reads (72, 76, 7A, 78, 73, 77 or 70)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WiredTelegramDecoder, LengthFieldIsNotComparedAndCiNotExamined) {
+TEST(WiredTelegramDecoder, LFieldMustMatchTheLength) {
     auto frame = longFrame(kHeader, "04 13 15 CD 5B 07");
-    frame[1] = frame[2] = 0x40;  // says 64 bytes follow; 21 do
-    frame[6] = 0x78;             // another CI field: still read as a 12-byte header
-    std::uint8_t sum = 0;
-    for (std::size_t i = 4; i + 2 < frame.size(); ++i) sum = static_cast<std::uint8_t>(sum + frame[i]);
-    frame[frame.size() - 2] = sum;
+    for (const std::uint8_t l : {0x14, 0x16, 0x40, 0xFF}) {
+        frame[1] = frame[2] = l;
+        EXPECT_EQ(WiredTelegramDecoder::checkLongFrame(frame), LongFrameCheck::BadLField) << int(l);
+    }
+    frame[1] = frame[2] = 0x15;
+    EXPECT_EQ(WiredTelegramDecoder::checkLongFrame(frame), LongFrameCheck::Valid);
+
+    // A line far longer than any long frame is refused at once, whatever its L says.
+    std::vector<std::uint8_t> huge(1 << 20, 0x00);
+    huge[0] = huge[3] = 0x68;
+    huge[1] = huge[2] = 0xFF;
+    huge.back() = 0x16;
+    fixChecksum(huge);
+    EXPECT_EQ(WiredTelegramDecoder::checkLongFrame(huge), LongFrameCheck::BadLField);
+    EXPECT_EQ(WiredTelegramDecoder::checkMessage(huge),
+              "the L field does not match the frame length: 1048576 bytes are more than a long frame holds (261 at "
+              "most)");
     std::vector<TSlave_MBus> slaves;
     WiredTelegramDecoder decoder;
-    ASSERT_TRUE(decoder.decode(frame, slaves));
-    ASSERT_EQ(slaves.front().List_Var.size(), 1u);
-    EXPECT_EQ(slaves.front().List_Var.front().ValueStr, "123456.789");
+    EXPECT_FALSE(decoder.decode(huge, slaves));
+    EXPECT_TRUE(slaves.empty());
+}
+
+TEST(WiredTelegramDecoder, LongestFrameIsValid) {
+    // L = FF: 255 bytes from the C field up to the checksum, 261 in all.
+    const auto frame = longFrame(kHeader, "04 13 15 CD 5B 07 0F " + std::string(2 * (255 - 3 - 12 - 7), '0'));
+    ASSERT_EQ(frame.size(), 261u);
+    EXPECT_EQ(WiredTelegramDecoder::checkLongFrame(frame), LongFrameCheck::Valid);
+}
+
+TEST(WiredTelegramDecoder, HeaderWithoutRecordsIsAMeter) {
+    const auto frame = longFrame(kHeader, "");
+    ASSERT_EQ(frame.size(), 21u);
+    std::vector<TSlave_MBus> slaves;
+    WiredTelegramDecoder decoder;
+    const auto result = decoder.decode(frame, slaves);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(slaves.front().Secondary_Addresss, "12345678");
+    EXPECT_TRUE(slaves.front().List_Var.empty());
+    EXPECT_EQ(result->records.stop, RecordStop::EndOfData);
 }
 
 TEST(WiredTelegramDecoder, ShortestLongFrameHasOneRecordByte) {
@@ -254,6 +311,51 @@ TEST(CorpusFrame, AbbDeltaTariffsSubunitsAndMoreTelegrams) {
     EXPECT_EQ(d.slave.List_Var[10].Type_Data_Vife, 0);
     EXPECT_EQ(d.slave.List_Var[12].Type_Data_Vife, 18);
     EXPECT_EQ(d.slave.List_Var[12].DataFieldStr, "64 Bit Integer");
+}
+
+// The time point of record 2 (04 6D A1 15 E9 17) has its invalid bit set (A1: bit 7 of the
+// minute byte); the manufacturer's bytes after DIF 0F are kept.
+TEST(CorpusFrame, RelayPadpulsInvalidTimeAndManufacturerData) {
+    const Decoded d = decodeCorpus("REL-Relay-Padpuls2");
+    expectHeader(d.slave, 0x16, "11216301", 0x48AC, "REL", 0x41, 3);
+    EXPECT_EQ(d.records.stop, RecordStop::ManufacturerData);
+    ASSERT_EQ(d.slave.List_Var.size(), 5u);
+    EXPECT_EQ(d.slave.List_Var[1].Desc_Type_Data, "Time Point Date and Time (Type F)");
+    EXPECT_EQ(d.slave.List_Var[1].ValueStr, "Invalid (09/07/15 21:33)");
+    EXPECT_TRUE(d.slave.List_Var[1].Value_Invalid);
+    EXPECT_EQ(d.slave.List_Var[2].ValueStr, "31/12/14");
+    EXPECT_FALSE(d.slave.List_Var[2].Value_Invalid);
+    EXPECT_EQ(d.records.manufacturerData, (std::vector<std::uint8_t>{0xC0, 0x01, 0x01, 0x0C}));
+    EXPECT_EQ(d.slave.Manufacturer_Data, d.records.manufacturerData);
+}
+
+// Records 5.. chain VIFE FF ("manufacturer-specific VIFEs follow") and a manufacturer's VIFE:
+// 02 FD C9 FF 01 ED 00 is 237 V, with nothing read from the standard's tables after FF.
+TEST(CorpusFrame, ElectricityMeterManufacturerVifes) {
+    const Decoded d = decodeCorpus("electricity-meter-1");
+    ASSERT_EQ(d.slave.List_Var.size(), 20u);
+    const TVariable_MBus& volts = d.slave.List_Var[4];
+    EXPECT_EQ(volts.VIFE, "$C9 $FF $01 ");
+    EXPECT_EQ(volts.Desc_Type_Data,
+              "Electric Units Volts - Next VIFEs and Data of This Block Are Manufacturer Specific");
+    EXPECT_EQ(volts.ValueStr, "237");
+    EXPECT_EQ(volts.Type_Data_Vife, 38);
+    const TVariable_MBus& power = d.slave.List_Var[7];  // 82 40 AC FF 01 EE FF
+    EXPECT_EQ(power.Desc_Type_Data, "Power W - Next VIFEs and Data of This Block Are Manufacturer Specific");
+    EXPECT_EQ(power.ValueStr, "-180");
+    EXPECT_EQ(power.Type_Data_Vife, 107);
+}
+
+TEST(WiredTelegramDecoder, ManufacturerDataOfEveryTelegramIsKept) {
+    WiredTelegramDecoder decoder;
+    std::vector<TSlave_MBus> slaves;
+    const auto first = decoder.decode(longFrame(kHeader, "04 13 15 CD 5B 07 1F AA BB"), slaves);
+    ASSERT_TRUE(first);
+    const auto second = decoder.decode(longFrame(kHeader, "02 6C 21 28 0F CC"), slaves, first->position);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->records.manufacturerData, (std::vector<std::uint8_t>{0xCC}));
+    EXPECT_EQ(slaves[0].Manufacturer_Data, (std::vector<std::uint8_t>{0xAA, 0xBB, 0xCC}));
+    EXPECT_EQ(slaves[0].List_Var.size(), 2u);
 }
 
 }  // namespace

@@ -1,5 +1,12 @@
 // cardenor-cli decode: prints the meter header and the decoded records of wired M-Bus long frames.
+//
+// Exit status: 0 every frame decoded completely; 1 a frame could not be decoded (not hexadecimal,
+// or refused by the long-frame checks); 2 bad arguments or an input file that cannot be read;
+// 3 every frame was decoded, but at least one only in part (a warning on stderr says where).
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -10,6 +17,8 @@
 #include "JsonWriter.h"
 #include "RecordOutput.h"
 #include "common/HexText.h"
+#include "scan/ApplicationError.h"
+#include "scan/TelegramLayout.h"
 #include "scan/WiredTelegramDecoder.h"
 
 namespace cardenor::cli {
@@ -17,30 +26,93 @@ namespace cardenor::cli {
 namespace {
 
 using scan::TSlave_MBus;
+using Result = scan::WiredTelegramDecoder::Result;
 
-void printJson(std::ostream& out, const TSlave_MBus& slave, const scan::RecordParseResult& result) {
+constexpr int kExitFrameRefused = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitPartial = 3;
+
+// A frame file of this size holds tens of thousands of frames; anything larger is not one.
+constexpr std::uintmax_t kMaxInputBytes = 16u << 20;
+
+constexpr std::uint8_t kLongHeaderCi = 0x72;
+
+std::string hexByte(std::uint8_t byte) {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    return {kHex[byte >> 4], kHex[byte & 0x0F]};
+}
+
+void printJson(std::ostream& out, const TSlave_MBus& slave, const Result& result) {
     {
         JsonObject frame(out);
         frame.key("header");
         printHeaderJson(out, slave);
-        frame.flag("last", result.last);
+        frame.flag("last", result.records.last);
         frame.key("records");
         printRecordsJson(out, slave.List_Var);
+        // Present only when they say something: another layout than the long header, a decode
+        // that stopped early.
+        if (result.ci != kLongHeaderCi) frame.number("ci", result.ci);
+        if (result.records.partial()) {
+            frame.text("stop", stopText(result.records.stop))
+                .number("stopOffset", static_cast<std::int64_t>(result.stopOffset()));
+        }
     }
     out << '\n';
 }
 
 void printText(std::ostream& out, std::size_t frameNumber, std::size_t frameBytes, const TSlave_MBus& slave,
-               const scan::RecordParseResult& result) {
+               const Result& result) {
     out << "Frame " << frameNumber << " (" << frameBytes << " bytes)\n"
         << "  Primary address:   " << slave.Primary_Addresss << '\n'
-        << "  Secondary address: " << slave.Secondary_Addresss << '\n'
+        << "  Secondary address: " << (slave.Secondary_Addresss.empty() ? "-" : slave.Secondary_Addresss) << '\n'
         << "  Manufacturer:      " << slave.descManufacture << " (" << slave.Manufacture << ")\n"
         << "  Version:           " << slave.Version << '\n'
-        << "  Medium:            " << slave.Medium << '\n'
-        << "  Further telegram:  " << (result.last ? "no" : "yes") << '\n'
-        << "  Records:           " << slave.List_Var.size() << " (ended by " << stopText(result.stop) << ")\n";
+        << "  Medium:            " << slave.Medium << '\n';
+    if (result.ci != kLongHeaderCi) {
+        out << "  CI field:          " << hexByte(result.ci) << " (" << scan::TelegramLayout::find(result.ci)->text
+            << ")\n";
+    }
+    if (result.applicationError) {
+        out << "  Application error: " << hexByte(*result.applicationError) << " ("
+            << scan::applicationErrorText(*result.applicationError) << ")\n";
+    }
+    out << "  Further telegram:  " << (result.records.last ? "no" : "yes") << '\n'
+        << "  Records:           " << slave.List_Var.size() << " (ended by " << stopText(result.records.stop);
+    if (result.records.partial()) out << " at byte " << result.stopOffset() << ", decoded only in part";
+    out << ")\n";
     printRecordsText(out, slave.List_Var);
+    if (!slave.Manufacturer_Data.empty()) out << "  Manufacturer data: " << hexText(slave.Manufacturer_Data) << '\n';
+}
+
+// The whole file, or an error text: a folder, a file that cannot be opened or read, or one
+// larger than a frame file can sensibly be.
+bool readInputFile(const std::string& file, std::string& text, std::string& error) {
+    std::error_code code;
+    if (std::filesystem::is_directory(file, code)) {
+        error = "cannot read '" + file + "': it is a folder";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read '" + file + "': " + std::strerror(errno);
+        return false;
+    }
+    char buffer[65536];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxInputBytes) {
+            error = "cannot read '" + file + "': larger than " + std::to_string(kMaxInputBytes >> 20) +
+                    " MiB, too large for a file of frames";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = "cannot read '" + file + "': read error";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -51,13 +123,13 @@ int cmdDecode(CliArgs& args) {
     const bool fromFile = takeValueOption(args.args, "--file", file, error);
     if (!error.empty()) {
         std::cerr << "cardenor-cli decode: " << error << '\n';
-        return 2;
+        return kExitUsage;
     }
     const bool json = takeFlag(args.args, "--json");
     for (const std::string& arg : args.args) {
         if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
             std::cerr << "cardenor-cli decode: unknown option '" << arg << "'\n";
-            return 2;
+            return kExitUsage;
         }
     }
 
@@ -66,26 +138,28 @@ int cmdDecode(CliArgs& args) {
     if (fromFile) {
         if (!args.args.empty()) {
             std::cerr << "cardenor-cli decode: give either HEX or --file, not both\n";
-            return 2;
+            return kExitUsage;
         }
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            std::cerr << "cardenor-cli decode: cannot read '" << file << "'\n";
-            return 2;
+        std::string text;
+        if (!readInputFile(file, text, error)) {
+            std::cerr << "cardenor-cli decode: " << error << '\n';
+            return kExitUsage;
         }
+        std::istringstream in(text);
         for (std::string line; std::getline(in, line);) lines.push_back(line);
     } else {
         std::string joined;
         for (const std::string& arg : args.args) joined += arg + ' ';
         if (joined.find_first_not_of(" \t\r\n") == std::string::npos) {
             std::cerr << "usage: cardenor-cli decode [--json] HEX | --file F\n";
-            return 2;
+            return kExitUsage;
         }
         lines.push_back(joined);
     }
 
     scan::WiredTelegramDecoder decoder(".");
     int failures = 0;
+    int partials = 0;
     std::size_t frameNumber = 0;
     for (std::size_t lineNumber = 1; lineNumber <= lines.size(); ++lineNumber) {
         const std::string& line = lines[lineNumber - 1];
@@ -98,23 +172,33 @@ int cmdDecode(CliArgs& args) {
             ++failures;
             continue;
         }
-        const auto check = scan::WiredTelegramDecoder::checkLongFrame(bytes);
         std::vector<TSlave_MBus> slaves;
         const auto result = decoder.decode(bytes, slaves);
         if (!result) {
             std::cerr << "cardenor-cli decode: " << where
-                      << ": not a valid M-Bus long frame: " << scan::WiredTelegramDecoder::checkText(check) << '\n';
+                      << ": not a valid M-Bus long frame: " << scan::WiredTelegramDecoder::checkMessage(bytes) << '\n';
             ++failures;
             continue;
         }
+        if (result->records.partial()) {
+            std::cerr << "cardenor-cli decode: " << where
+                      << ": warning: decoded only in part: " << stopText(result->records.stop) << " at byte "
+                      << result->stopOffset() << '\n';
+            ++partials;
+        }
         if (json) {
-            printJson(std::cout, slaves.front(), result->records);
+            printJson(std::cout, slaves.front(), *result);
         } else {
-            printText(std::cout, frameNumber, bytes.size(), slaves.front(), result->records);
+            printText(std::cout, frameNumber, bytes.size(), slaves.front(), *result);
         }
     }
     std::cout.flush();
-    return failures == 0 ? 0 : 1;
+    if (frameNumber == 0) {
+        std::cerr << "cardenor-cli decode: '" << file << "' holds no frames\n";
+        return kExitUsage;
+    }
+    if (failures > 0) return kExitFrameRefused;
+    return partials > 0 ? kExitPartial : 0;
 }
 
 }  // namespace cardenor::cli

@@ -3,12 +3,17 @@
 #include <string>
 
 #include "JsonWriter.h"
+#include "scan/ApplicationError.h"
 
 namespace cardenor::cli {
 
 using scan::RecordStop;
 using scan::TSlave_MBus;
 using scan::TVariable_MBus;
+
+namespace {
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+}  // namespace
 
 std::string_view stopText(RecordStop stop) {
     static constexpr std::string_view kTexts[] = {
@@ -21,8 +26,21 @@ std::string_view stopText(RecordStop stop) {
         "record truncated at the end of the frame",
         "more than 10 DIFEs",
         "more than 10 VIFEs",
+        "reserved LVAR (F7..FF), data length unknown",
+        "application error",
+        "bytes after the fixed data structure",
     };
     return kTexts[static_cast<std::size_t>(stop)];
+}
+
+std::string hexText(const std::vector<std::uint8_t>& bytes) {
+    std::string text;
+    text.reserve(2 * bytes.size());
+    for (const std::uint8_t byte : bytes) {
+        text += kHexDigits[byte >> 4];
+        text += kHexDigits[byte & 0x0F];
+    }
+    return text;
 }
 
 void printHeaderJson(std::ostream& out, const TSlave_MBus& slave) {
@@ -33,6 +51,13 @@ void printHeaderJson(std::ostream& out, const TSlave_MBus& slave) {
         .text("descManufacture", slave.descManufacture)
         .number("Version", slave.Version)
         .number("Medium", slave.Medium);
+    // Present only when the meter sent them.
+    if (slave.Application_Error >= 0) {
+        header.number("Application_Error", slave.Application_Error)
+            .text("Application_Error_Text",
+                  scan::applicationErrorText(static_cast<std::uint8_t>(slave.Application_Error)));
+    }
+    if (!slave.Manufacturer_Data.empty()) header.text("Manufacturer_Data", hexText(slave.Manufacturer_Data));
 }
 
 void printRecordsJson(std::ostream& out, const std::vector<TVariable_MBus>& records) {
@@ -62,6 +87,9 @@ void printRecordsJson(std::ostream& out, const std::vector<TVariable_MBus>& reco
             .flag("Real_Wireless_Var", var.Real_Wireless_Var)
             .text("VIF_ASCII", var.VIF_ASCII)
             .number("nbyte", var.nbyte);
+        // Present only when set.
+        if (var.Value_Invalid) record.flag("Value_Invalid", true);
+        if (var.Fixed_Unit >= 0) record.number("Fixed_Unit", var.Fixed_Unit);
     }
     out << ']';
 }
@@ -76,10 +104,14 @@ void printRecordsText(std::ostream& out, const std::vector<TVariable_MBus>& reco
         out << "  #" << ++index << ' ' << var.Desc_Type_Data << " = " << var.ValueStr;
         if (!var.VIF_ASCII.empty()) out << " [" << var.VIF_ASCII << ']';
         out << " | storage " << var.storage_number << " | tariff " << var.tarif << " | subunit " << var.device << " | "
-            << var.FunctionFieldStr << " | " << orDash(var.DataFieldStr) << " | DIF " << var.DIF << " DIFE "
-            << orDash(var.DIFE) << " VIF $"
-            << "0123456789ABCDEF"[var.VIF >> 4] << "0123456789ABCDEF"[var.VIF & 0x0F] << " VIFE " << orDash(var.VIFE)
-            << " | data " << orDash(var.totdati) << '\n';
+            << var.FunctionFieldStr << " | " << orDash(var.DataFieldStr) << " | ";
+        if (var.Fixed_Unit >= 0) {
+            out << "fixed structure unit $" << kHexDigits[var.Fixed_Unit >> 4] << kHexDigits[var.Fixed_Unit & 0x0F];
+        } else {
+            out << "DIF " << var.DIF << " DIFE " << orDash(var.DIFE) << " VIF $" << kHexDigits[var.VIF >> 4]
+                << kHexDigits[var.VIF & 0x0F] << " VIFE " << orDash(var.VIFE);
+        }
+        out << " | data " << orDash(var.totdati) << '\n';
     }
 }
 
