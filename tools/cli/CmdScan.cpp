@@ -147,6 +147,13 @@ int cmdScan(CliArgs& args) {
     };
     worker.setSelectionProgress([&](std::string_view mask, scan::SelectionAnswer answer) {
         std::lock_guard lock(progressMutex);
+        // A read-out that was not a telegram refines the search one digit deeper under the same
+        // digits: that meter is still to be found.
+        const std::string fixed = selectedUnread.substr(0, selectedUnread.find('F'));
+        if (!selectedUnread.empty() && mask.size() > fixed.size() && mask.substr(0, fixed.size()) == fixed &&
+            mask[fixed.size()] != 'F') {
+            selectedUnread.clear();
+        }
         noteUnread();
         std::cerr << "select " << mask << ": " << selectionText(answer) << '\n';
         if (answer == scan::SelectionAnswer::Single) selectedUnread = mask;
