@@ -6,19 +6,17 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
 
-#include "base/MakerSite.h"
-#include "ui/MessageBox.h"
-#include "base/Settings.h"
 #include "app/TFNew_Project.h"
 #include "app/TFOpenConf.h"
-#include "ui/UiText.h"
-#include "ui/WidgetNames.h"
+#include "base/MakerSite.h"
+#include "base/Settings.h"
 #include "base/Workspace.h"
 #include "image/ProjectImageBuild.h"
 #include "network/TFMeter_Bus.h"
@@ -27,6 +25,11 @@
 #include "options/TFSoftOptions.h"
 #include "options/VersionFetcher.h"
 #include "params/TFParGen.h"
+#include "scanui/ScanEngineBinding.h"
+#include "scanui/TFScanDecode.h"
+#include "ui/MessageBox.h"
+#include "ui/UiText.h"
+#include "ui/WidgetNames.h"
 #include "update/TFBootSer.h"
 #include "update/TFBootTCP.h"
 
@@ -62,7 +65,8 @@ TFCardenoreFirmWare::TFCardenoreFirmWare(int deviceType, const std::filesystem::
     m_newProject = new TFNew_Project(m_state, this);
     m_openConf = new TFOpenConf(m_state, this);
     m_about = new TFAbout(m_state, this);
-    m_options = new TFSoftOptions(m_state, [this] { Change_Language(); }, this);
+    m_options = new TFSoftOptions(
+        m_state, [this] { Change_Language(); }, this);
     m_parGen = new TFParGen(m_state, this);
     m_meterBus = new TFMeter_Bus(m_state, this);
     m_newIdNode = new TFNewIDNode(m_state, this);
@@ -73,8 +77,10 @@ TFCardenoreFirmWare::TFCardenoreFirmWare(int deviceType, const std::filesystem::
 }
 
 void TFCardenoreFirmWare::armUpdateTimer() {
-    if (m_state.Enable_Internet && m_state.Enable_Update) m_updateTimer->start();
-    else m_updateTimer->stop();
+    if (m_state.Enable_Internet && m_state.Enable_Update)
+        m_updateTimer->start();
+    else
+        m_updateTimer->stop();
 }
 
 void TFCardenoreFirmWare::Timer_UpdateTimer() {
@@ -161,14 +167,16 @@ void TFCardenoreFirmWare::buildControls() {
     m_webLink->setText(QString("<a href=\"%1\">%2</a>").arg(url, QString(kMakerHost).section("//", 1)));
     m_webLink->setTextInteractionFlags(Qt::TextBrowserInteraction);
     m_webLink->setOpenExternalLinks(false);
-    connect(m_webLink, &QLabel::linkActivated, this, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+    connect(m_webLink, &QLabel::linkActivated, this,
+            [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
     m_webLink->setGeometry(stepRect(4, 1).adjusted(20, 8, 100, 0));
     m_webLink->setVisible(model.webLink);
 
     m_updateLink = new QLabel(client);
     m_updateLink->setObjectName("LL_Update");
     m_updateLink->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    connect(m_updateLink, &QLabel::linkActivated, this, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+    connect(m_updateLink, &QLabel::linkActivated, this,
+            [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
     m_updateLink->setGeometry(kStepLeft, update->y() + 60, kClientWidth - 2 * kStepLeft, 20);
     m_updateLink->hide();
 
@@ -206,6 +214,7 @@ void TFCardenoreFirmWare::Change_Language() {
     m_parGen->Set_Lang();
     m_meterBus->Set_Lang();
     m_newIdNode->Set_Lang();
+    if (m_scanDecode) m_scanDecode->Set_Lang();
 }
 
 void TFCardenoreFirmWare::showActiveConfiguration() {
@@ -263,10 +272,22 @@ void TFCardenoreFirmWare::buttonClicked(QPushButton* button) {
     if (name == "Btn_CreateBin") return Update_Device();
     if (name == "Btn_ScanDecode") {
         std::error_code ec;
-        if (std::filesystem::exists(m_state.File_MBus, ec) && !MessageBox::askWarning(this, msg(m_state, 353)))
-            return;
-        return;  // the Scan & Decode window comes with its own work
+        if (std::filesystem::exists(m_state.File_MBus, ec) && !MessageBox::askWarning(this, msg(m_state, 353))) return;
+        return Scan_Decode();
     }
+}
+
+void TFCardenoreFirmWare::Scan_Decode() {
+    // Made at the first use, so that a model never scanned runs no scan worker.
+    if (!m_scanDecode) {
+        scanui::ScanEngineSetup setup;
+        setup.decimalSeparator = utf8(QLocale().decimalPoint());
+        m_scanDecode = new TFScanDecode(m_state, scanui::bindScanEngine(m_state.DeviceType, std::move(setup)), this);
+    }
+    m_scanDecode->XML_Code_Dev = Scan_Device_Code(m_state.DeviceType);
+    m_scanDecode->FileName_MBus = m_state.File_MBus;
+    m_scanDecode->Form_Type = Is_Wireless_Model(m_state.DeviceType);
+    m_scanDecode->exec();
 }
 
 void TFCardenoreFirmWare::Update_Device() {
@@ -279,8 +300,10 @@ void TFCardenoreFirmWare::Update_Device() {
         MessageBox::error(this, qs(result.error));
         return;
     }
-    if (usesEthernetUpdate(m_state.DeviceType, m_state.Dev_Variant)) m_bootTcp->exec();
-    else m_bootSer->exec();
+    if (usesEthernetUpdate(m_state.DeviceType, m_state.Dev_Variant))
+        m_bootTcp->exec();
+    else
+        m_bootSer->exec();
 }
 
 void TFCardenoreFirmWare::closeEvent(QCloseEvent* event) {

@@ -24,6 +24,7 @@ class TFBootSer;
 class TFBootTCP;
 class TFMeter_Bus;
 class TFNewIDNode;
+class TFScanDecode;
 
 // The main window: the model's code and description, the active configuration, and the
 // numbered steps that lead from a configuration to an updated converter.
@@ -41,6 +42,9 @@ public:
     void Create_New_Project();
     void Open_Project();
     void Update_Device();
+    // "Scan & Decode": the scan window for the active configuration.
+    void Scan_Decode();
+    TFScanDecode* scanDecodeWindow() const { return m_scanDecode; }
     void Timer_UpdateTimer();
     // Enables the update check exactly when both internet options are on.
     void armUpdateTimer();
@@ -75,6 +79,7 @@ private:
     TFNewIDNode* m_newIdNode = nullptr;
     TFBootSer* m_bootSer = nullptr;
     TFBootTCP* m_bootTcp = nullptr;
+    TFScanDecode* m_scanDecode = nullptr;
 };
 
 }  // namespace cardenor::ui

@@ -30,6 +30,12 @@ struct AppState {
     std::string Language = "English";
     bool Enable_Internet = false;
     bool Enable_Update = false;
+    // The Scan & Decode window's converter address and port from the last scan the converter
+    // answered, and the project's converter address shown when the user scanned (so a later change
+    // of the project's address shows again). Empty: nothing remembered, the window's defaults.
+    std::string Last_Scan_IP_Address;
+    std::string Last_Scan_Port;
+    std::string Last_Scan_Project_Address;
 
     std::string Title_Text;
     std::string SW_Code;

@@ -16,6 +16,9 @@ void readSettings(AppState& state) {
     state.Language = "English";
     state.Enable_Internet = false;
     state.Enable_Update = false;
+    state.Last_Scan_IP_Address.clear();
+    state.Last_Scan_Port.clear();
+    state.Last_Scan_Project_Address.clear();
 
     pugi::xml_document doc;
     if (!loadXmlFile(settingsFile(state), doc)) return;
@@ -26,6 +29,9 @@ void readSettings(AppState& state) {
     if (auto v = childText(root, "lastlang/language")) state.Language = *v;
     state.Enable_Internet = childText(root, "lastinternet/enable_internet").value_or("") == "1";
     state.Enable_Update = childText(root, "lastinternet/enable_update").value_or("") == "1";
+    if (auto v = childText(root, "lastscan/ipaddress")) state.Last_Scan_IP_Address = *v;
+    if (auto v = childText(root, "lastscan/port")) state.Last_Scan_Port = *v;
+    if (auto v = childText(root, "lastscan/projectaddress")) state.Last_Scan_Project_Address = *v;
 }
 
 std::string settingsDocument(const AppState& state) {
@@ -37,6 +43,14 @@ std::string settingsDocument(const AppState& state) {
     auto internet = root.append_child("lastinternet");
     internet.append_child("enable_internet").text().set(state.Enable_Internet ? "1" : "0");
     internet.append_child("enable_update").text().set(state.Enable_Update ? "1" : "0");
+    // Only once the Scan & Decode window has something to remember: until then the document is the
+    // one every earlier version wrote.
+    if (!state.Last_Scan_IP_Address.empty() || !state.Last_Scan_Port.empty()) {
+        auto scan = root.append_child("lastscan");
+        scan.append_child("ipaddress").text().set(state.Last_Scan_IP_Address.c_str());
+        scan.append_child("port").text().set(state.Last_Scan_Port.c_str());
+        scan.append_child("projectaddress").text().set(state.Last_Scan_Project_Address.c_str());
+    }
     return xmlToString(doc);
 }
 

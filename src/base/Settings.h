@@ -6,8 +6,9 @@
 
 namespace cardenor {
 
-// Cardenor.xml beside the executable: last configuration, last device address, language and
-// the internet options. A missing, unreadable or incomplete file gives defaults per value.
+// Cardenor.xml beside the executable: last configuration, last device address, language, the
+// internet options and the Scan & Decode window's last converter address and port. A missing,
+// unreadable or incomplete file gives defaults per value.
 void readSettings(AppState& state);
 
 // The settings document, written without declaration and indentation.

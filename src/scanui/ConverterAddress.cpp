@@ -14,4 +14,35 @@ std::array<std::optional<std::string>, 4> readConverterAddress(const std::filesy
     return parts;
 }
 
+std::string projectAddressText(const std::array<std::optional<std::string>, 4>& project,
+                               const std::array<std::string, 4>& formParts) {
+    std::string text;
+    bool any = false;
+    for (std::size_t i = 0; i < project.size(); ++i) {
+        any = any || project[i].has_value();
+        if (i > 0) text += '.';
+        text += project[i].value_or(formParts[i]);
+    }
+    return any ? text : std::string();
+}
+
+std::optional<std::array<std::string, 4>> addressParts(std::string_view dotted) {
+    std::array<std::string, 4> parts;
+    std::size_t part = 0;
+    for (const char c : dotted) {
+        if (c != '.') {
+            parts[part] += c;
+        } else if (++part == parts.size()) {
+            return std::nullopt;
+        }
+    }
+    if (part != parts.size() - 1) return std::nullopt;
+    return parts;
+}
+
+bool lastScanAddressApplies(std::string_view lastScanned, std::string_view lastProject, std::string_view project) {
+    if (!addressParts(lastScanned)) return false;
+    return project.empty() || project == lastProject;
+}
+
 }  // namespace cardenor::scanui

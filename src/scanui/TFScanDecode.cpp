@@ -27,6 +27,7 @@
 #include <system_error>
 
 #include "base/SerialPorts.h"
+#include "base/Settings.h"
 #include "scanui/ConverterAddress.h"
 #include "scanui/ScanEntries.h"
 #include "scanui/ScanIcons.h"
@@ -66,6 +67,8 @@ constexpr int kGridRefreshMs = 60;
 constexpr int kMaxWirelessMeters = 1 << 16;
 // Waiting for a run to end when the window closes.
 constexpr int kCloseWaitMs = 100;
+// The address parts the window starts with.
+const std::array<std::string, 4> kFormAddress = {"192", "168", "2", "205"};
 
 const QColor kEncryptedColour(255, 187, 185);
 const QColor kReadableColour(168, 255, 168);
@@ -183,7 +186,12 @@ TFScanDecode::TFScanDecode(AppState& state, scanui::ScanEngineCalls engine, QWid
     setMinimumWidth(900);
 }
 
-TFScanDecode::~TFScanDecode() = default;
+// The worker goes first, while the window its progress procedures reach is still whole: a run in
+// progress is aborted and the converter leaves analyzer mode before its thread is joined.
+TFScanDecode::~TFScanDecode() {
+    T_InScan->stop();
+    m_engine = {};
+}
 
 QLabel* TFScanDecode::makeLabel(const char* name) { return named(new QLabel(P_Options), name); }
 
@@ -222,10 +230,9 @@ void TFScanDecode::createOptions() {
     L_IP_Address = makeLabel("L_IP_Address");
     std::vector<Placed> ip{{L_IP_Address, kLabelX, 2, kLabelW, kEditH - 2}};
     constexpr const char* kIpNames[] = {"E_IP1", "E_IP2", "E_IP3", "E_IP4"};
-    constexpr const char* kDefaults[] = {"192", "168", "2", "205"};
     for (std::size_t i = 0; i < E_IP.size(); ++i) {
         const int x = kFieldX + static_cast<int>(i) * kIpPitch;
-        E_IP[i] = makeEdit(kIpNames[i], QString::fromLatin1(kDefaults[i]));
+        E_IP[i] = makeEdit(kIpNames[i], qs(kFormAddress[i]));
         E_IP[i]->installEventFilter(this);
         ip.push_back({E_IP[i], x, 0, kIpW, kEditH});
         if (i < 3) {
@@ -501,8 +508,16 @@ void TFScanDecode::FormShow() {
     Layout_Options();
     if (m_engine.open) m_engine.open();
     const auto parts = scanui::readConverterAddress(m_state.File_ParGen);
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        if (parts[i]) E_IP[i]->setText(qs(*parts[i]));
+    m_projectAddress = scanui::projectAddressText(parts, kFormAddress);
+    if (scanui::lastScanAddressApplies(m_state.Last_Scan_IP_Address, m_state.Last_Scan_Project_Address,
+                                       m_projectAddress)) {
+        const auto last = *scanui::addressParts(m_state.Last_Scan_IP_Address);
+        for (std::size_t i = 0; i < last.size(); ++i) E_IP[i]->setText(qs(last[i]));
+    } else {
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            if (parts[i]) E_IP[i]->setText(qs(*parts[i]));
+    }
+    if (!m_state.Last_Scan_Port.empty()) E_Port->setText(qs(m_state.Last_Scan_Port));
     Form_Style(1);
 }
 
@@ -596,6 +611,8 @@ void TFScanDecode::startWired() {
     }
     m_runKind = RunKind::Wired;
     m_resultKind = RunKind::None;
+    m_runAddress = request.IP_COM;
+    m_runPort = m_state.Last_Scan_Port;
     Form_Style(2);
     T_InScan->start();
 }
@@ -633,6 +650,8 @@ void TFScanDecode::startWireless() {
     }
     m_runKind = RunKind::Wireless;
     m_resultKind = RunKind::None;
+    m_runAddress = request.IP_COM;
+    m_runPort = std::to_string(request.Port);
     Form_Style(4);
     T_InScan->start();
 }
@@ -679,6 +698,7 @@ void TFScanDecode::T_InScanTimer() {
         Form_Style(1);
         return;
     }
+    rememberConverter();
     if (m_runKind == RunKind::Wireless) {
         refreshWireless();
         m_resultKind = RunKind::Wireless;
@@ -689,6 +709,18 @@ void TFScanDecode::T_InScanTimer() {
         buildWiredTree();
         Form_Style(3);
     }
+}
+
+// The converter answered: its address (and the port of a reception) is offered the next time.
+// The settings are a convenience; a file that cannot be written only means retyping them.
+void TFScanDecode::rememberConverter() {
+    if (m_state.Last_Scan_IP_Address == m_runAddress && m_state.Last_Scan_Port == m_runPort &&
+        m_state.Last_Scan_Project_Address == m_projectAddress)
+        return;
+    m_state.Last_Scan_IP_Address = m_runAddress;
+    m_state.Last_Scan_Port = m_runPort;
+    m_state.Last_Scan_Project_Address = m_projectAddress;
+    if (!m_state.App_Dir.empty()) Save_Setting(m_state);
 }
 
 // ---- wired progress and result tree

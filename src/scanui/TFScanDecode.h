@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -108,6 +109,7 @@ private:
     void startWireless();
     void T_InScanTimer();
     void closeRun();
+    void rememberConverter();
 
     void addProgressLine(int op, int value, int found, int kind);
     void buildWiredTree();
@@ -137,6 +139,8 @@ private:
     std::map<int, bool> m_meterTicks;                // the user's ticks on wireless meters
     std::map<std::pair<int, int>, bool> m_varTicks;  // ... and on their variables, by position
     int m_shownWireless = -1;                        // the meter in the wireless tree
+    std::string m_projectAddress;                    // the project's converter address, "" for none
+    std::string m_runAddress, m_runPort;             // where the run started last talks to
 
     // Wireless progress waiting for the next grid refresh, newest copy per meter.
     std::mutex m_pendingMutex;

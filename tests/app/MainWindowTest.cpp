@@ -12,13 +12,14 @@
 #include <functional>
 #include <iterator>
 
-#include "base/Settings.h"
 #include "app/TFCardenoreFirmWare.h"
 #include "app/TFNew_Project.h"
 #include "app/TFOpenConf.h"
-#include "ui/UiText.h"
+#include "base/Settings.h"
 #include "i18n/LanguageFile.h"
+#include "scanui/TFScanDecode.h"
 #include "support/MessageBoxRecorder.h"
+#include "ui/UiText.h"
 
 namespace fs = std::filesystem;
 using cardenor::ui::TFCardenoreFirmWare;
@@ -221,6 +222,35 @@ private slots:
             boxes.texts(),
             QStringList{"M_Bus network configuration already exists for this configuration. Do you want to continue?"});
         QCOMPARE(boxes.boxes.front().kind, cardenor::ui::MsgKind::Warning);
+        QVERIFY(!w.scanDecodeWindow());  // No: the window is not opened
+
+        // Yes, and then without a network: the window opens for the configuration, the same window
+        // each time.
+        std::vector<QDialog*> opened;
+        const auto openScanDecode = [&] {
+            QTimer::singleShot(0, [&opened] {
+                auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                QVERIFY2(modal, "the Scan & Decode window did not open");
+                opened.push_back(modal);
+                modal->reject();
+            });
+            click(w, "Btn_ScanDecode");
+        };
+        boxes.clear();
+        boxes.answers = {cardenor::ui::MsgAnswer::Yes};
+        openScanDecode();
+        QCOMPARE(boxes.boxes.size(), std::size_t{1});
+        fs::remove(root() / "PROJECTS" / "P" / "M_Bus.xml");
+        openScanDecode();
+        QCOMPARE(boxes.boxes.size(), std::size_t{1});  // nothing asked without a network
+        QCOMPARE(opened.size(), std::size_t{2});
+        QCOMPARE(opened[0], opened[1]);
+        auto* scan = w.scanDecodeWindow();
+        QCOMPARE(static_cast<QDialog*>(scan), opened[0]);
+        QCOMPARE(scan->objectName(), QString("TFScanDecode"));
+        QCOMPARE(scan->XML_Code_Dev, cardenor::Scan_Device_Code(7));
+        QCOMPARE(scan->Form_Type, cardenor::Is_Wireless_Model(7));
+        QCOMPARE(scan->FileName_MBus, root() / "PROJECTS" / "P" / "M_Bus.xml");
     }
 
     void updateDeviceBuildsThenOpensTheUpdater() {

@@ -29,10 +29,11 @@ struct SettingsTest : ::testing::Test {
 TEST_F(SettingsTest, DefaultsWrittenInOrder) {
     readSettings(state);
     ASSERT_EQ(Save_Setting(state), "");
-    EXPECT_EQ(read(),
-              "<Conf_Settings><lastproj><projectname></projectname></lastproj><lastipadd><ipaddress>192.168.2.205</ipaddress>"
-              "</lastipadd><lastlang><language>English</language></lastlang><lastinternet>"
-              "<enable_internet>0</enable_internet><enable_update>0</enable_update></lastinternet></Conf_Settings>");
+    EXPECT_EQ(
+        read(),
+        "<Conf_Settings><lastproj><projectname></projectname></lastproj><lastipadd><ipaddress>192.168.2.205</ipaddress>"
+        "</lastipadd><lastlang><language>English</language></lastlang><lastinternet>"
+        "<enable_internet>0</enable_internet><enable_update>0</enable_update></lastinternet></Conf_Settings>");
 }
 
 TEST_F(SettingsTest, RoundTrip) {
@@ -90,4 +91,31 @@ TEST_F(SettingsTest, UnwritableFolderReportsAndKeepsOldFile) {
     state.App_Dir = dir / "missing";
     EXPECT_NE(Save_Setting(state), "");
     EXPECT_EQ(read(), "<Conf_Settings/>");
+}
+
+TEST_F(SettingsTest, ScanAddressRememberedAfterTheOtherValues) {
+    state.Last_Scan_IP_Address = "127.0.0.1";
+    state.Last_Scan_Port = "10000";
+    state.Last_Scan_Project_Address = "192.168.2.205";
+    ASSERT_EQ(Save_Setting(state), "");
+    EXPECT_EQ(
+        read(),
+        "<Conf_Settings><lastproj><projectname></projectname></lastproj><lastipadd><ipaddress>192.168.2.205</ipaddress>"
+        "</lastipadd><lastlang><language>English</language></lastlang><lastinternet>"
+        "<enable_internet>0</enable_internet><enable_update>0</enable_update></lastinternet>"
+        "<lastscan><ipaddress>127.0.0.1</ipaddress><port>10000</port>"
+        "<projectaddress>192.168.2.205</projectaddress></lastscan></Conf_Settings>");
+    AppState again(7);
+    again.App_Dir = dir;
+    readSettings(again);
+    EXPECT_EQ(again.Last_Scan_IP_Address, "127.0.0.1");
+    EXPECT_EQ(again.Last_Scan_Port, "10000");
+    EXPECT_EQ(again.Last_Scan_Project_Address, "192.168.2.205");
+
+    // A file without them forgets what was remembered before.
+    write("<Conf_Settings><lastlang><language>English</language></lastlang></Conf_Settings>");
+    readSettings(again);
+    EXPECT_EQ(again.Last_Scan_IP_Address, "");
+    EXPECT_EQ(again.Last_Scan_Port, "");
+    EXPECT_EQ(again.Last_Scan_Project_Address, "");
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "scan/ScanTiming.h"
+#include "scan/ScanTransport.h"
+#include "scanui/ScanEngineCalls.h"
+
+namespace cardenor::scanui {
+
+// Where and how the scan window's worker talks to the converter. The defaults are a real
+// converter's; tests point the transport at a simulator and shorten the protocol's waits.
+struct ScanEngineSetup {
+    scan::ScanTransport transport;
+    scan::ScanTiming timing;
+    std::string decimalSeparator = ".";  // of the user's locale, for decoded values
+};
+
+// Creates the scan worker (its thread starts now) and returns the scan window's calls bound to
+// it and to the network generations of the model `deviceType`. The worker lives as long as any
+// of the returned calls: the window that holds them owns it, and ends it by dropping them (a run
+// in progress is aborted and the converter leaves analyzer mode before the thread is joined).
+//
+// The worker's rules hold: the slave list is copied or emptied only once the run has ended,
+// progress calls included. Wireless reception is not bound yet: its start is refused.
+ScanEngineCalls bindScanEngine(int deviceType, ScanEngineSetup setup = {});
+
+}  // namespace cardenor::scanui
