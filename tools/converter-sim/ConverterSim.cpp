@@ -110,7 +110,7 @@ bool ConverterSim::sendRadio(std::span<const std::uint8_t> datagram) {
     std::optional<scan::UdpPeer> to;
     {
         std::lock_guard lock(m_mutex);
-        to = m_pc;
+        if (m_protocol.radioReceiving()) to = m_pc;  // a module being configured forwards nothing
     }
     return to && m_endpoint.send(*to, datagram);
 }

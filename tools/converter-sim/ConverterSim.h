@@ -43,7 +43,7 @@ public:
     // Telegrams the radio sent on its own (at the line's rate) so far.
     std::size_t radioTelegramsSent() const;
     // Sends one datagram to the PC that set up the radio, from the converter's port (a telegram
-    // the module heard); false when no PC has spoken to the converter yet.
+    // the module heard); false unless the module is receiving.
     bool sendRadio(std::span<const std::uint8_t> datagram);
     // The same from another port of this host: a datagram that is not the converter's.
     bool sendForged(std::span<const std::uint8_t> datagram);
