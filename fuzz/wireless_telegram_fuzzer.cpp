@@ -30,7 +30,7 @@ void checkLayout(std::span<const std::uint8_t> frame) {
 void handle(std::span<const std::uint8_t> datagram, WirelessModule module, bool withKey) {
     WirelessSlaveList list;
     if (withKey && WirelessDatagram::lengthFits(datagram, module)) {
-        const auto layout = WirelessTelegramLayout::read(datagram.first(static_cast<std::size_t>(datagram[0]) + 1));
+        const auto layout = WirelessTelegramLayout::read(WirelessDatagram::frame(datagram, module));
         if (layout.hasApplicationAddress) {
             list.presetKey({layout.application.manufacturer, layout.application.address, kKey});
         }

@@ -39,6 +39,8 @@ public:
         m_wirelessReceive.store(on, std::memory_order_release);
     }
 
+    TRadioModule radioModule() const { return m_radioModule.load(std::memory_order_relaxed); }
+
     // The listener's handler, for each datagram received.
     void onDatagram(std::span<const std::uint8_t> datagram, const UdpPeer& from);
 

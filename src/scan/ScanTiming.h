@@ -16,6 +16,10 @@ struct ScanTiming {
     std::chrono::milliseconds secondarySleep{800};
     // Time-out of the analyzer and configuration commands, and the extra time of a remote scan.
     int commandTimeout = 1000;
+    // Time-outs of the radio module's parameter block and of a key table position byte, both of
+    // which the module may leave unanswered.
+    int moduleBlockTimeout = 500;
+    int moduleIndexTimeout = 100;
     int remoteExtra = 10000;
     // Wire time-outs: bits div baud rate + margin + the remote extra (587 ms and 1802 ms at 2400 baud).
     int wireShortBits = 330000;

@@ -16,7 +16,15 @@ TMBusScanDecode::TMBusScanDecode(ScanTransport transport, ScanTiming timing, std
     : m_transport(std::move(transport)),
       m_timing(timing),
       m_ticks(timing.tickStart),
-      m_wired(*this, SlaveList, m_readOuts, std::move(decimalSeparator)) {
+      m_wired(*this, SlaveList, m_readOuts, decimalSeparator),
+      m_telegramHandler(WirelessSlaveList_, decimalSeparator),
+      m_wireless(*this, WirelessSlaveList_) {
+    m_telegramHandler.setProgress(
+        [this](int index, const TSlave_wMBus& meter) { Notify_Wireless_Slave(index, meter); });
+    m_collector.setTelegramSink([this](std::span<const std::uint8_t> telegram) {
+        m_telegramHandler.handle(
+            telegram, m_collector.radioModule() == rmTelit ? WirelessModule::Telit : WirelessModule::RadioCrafts);
+    });
     UDP_Server.setHandler([this](std::span<const std::uint8_t> datagram, const UdpPeer& from) {
         m_collector.onDatagram(datagram, from);
     });
@@ -93,7 +101,80 @@ bool TMBusScanDecode::Start_Scan(TScanType ScanT, TSelectHard SelHard, const std
     return true;
 }
 
-void TMBusScanDecode::Stop_Scan() { FStopScan.store(true, std::memory_order_release); }
+bool TMBusScanDecode::Start_Scan_Wireless(TSelectHard SelHard, const std::string& IP_COM, std::uint16_t Port,
+                                          int wMBus_Mode, int wMBus_Radio_Channel, bool RemoteTimeout,
+                                          TProcWireless Proc_Wireless, bool FromDLL, WirelessLocalBinding local) {
+    if (inScan() || !waitForRunEnd(kRunEndGrace)) return false;
+
+    {
+        std::lock_guard lock(m_progressMutex);
+        UpdateListWirelessSlave = std::move(Proc_Wireless);
+    }
+    MBusType = mtWireless;
+    From_DLL = FromDLL;
+    WirelessScanSettings settings;
+    settings.wMBusMode = wMBus_Mode;
+    settings.wMBusRadioChannel = wMBus_Radio_Channel;
+    settings.Port_Wireless = Port;
+    settings.Add_TimeOut = RemoteTimeout ? m_timing.remoteExtra : 0;
+    m_collector.setWirelessReceive(false, rmTelit);
+
+    m_transportReady = false;
+    m_transportError.clear();
+    IP_Address = {};
+    if (SelHard == shSerial) {
+        m_transportError = "the serial transport is not available; use Ethernet";
+    } else if (const auto peer = UdpPeer::parse(IP_COM, Port); !peer) {
+        m_transportError = "'" + IP_COM + "' is not an IPv4 address";
+    } else {
+        IP_Address = *peer;
+        const std::string address = !local.address.empty()              ? local.address
+                                    : !m_transport.localAddress.empty() ? m_transport.localAddress
+                                    : peer->isLoopback()                ? "127.0.0.1"
+                                                                        : "0.0.0.0";
+        const std::uint16_t localPort = local.port.value_or(Port);
+        m_collector.expectFrom(*peer);
+        // A socket already bound to the wanted port stays; otherwise it is bound anew.
+        if (UDP_Server.active() && localPort != 0 && UDP_Server.localPort() == localPort) {
+            m_transportReady = true;
+        } else {
+            m_transportError = UDP_Server.activate(address, localPort);
+            m_transportReady = m_transportError.empty();
+        }
+    }
+    m_collector.clear();
+    m_statistics = {};
+    m_wireless.start(settings);
+
+    FStopScan.store(false, std::memory_order_release);
+    FAbortScan.store(false, std::memory_order_release);
+    {
+        std::lock_guard lock(m_mutex);
+        m_runActive = true;
+    }
+    FInScan.store(true, std::memory_order_release);  // last: publishes everything above
+    wake();
+    return true;
+}
+
+bool TMBusScanDecode::Insert_Wireless_Key(int index, const Aes128::Key& key) {
+    return m_wireless.Insert_Wireless_Key(index, key);
+}
+
+void TMBusScanDecode::Notify_Wireless_Slave(int index, const TSlave_wMBus& meter) {
+    std::lock_guard lock(m_progressMutex);
+    if (!UpdateListWirelessSlave) return;
+    try {
+        UpdateListWirelessSlave(index, meter);
+    } catch (...) {
+        // A failing progress display must not end the listener.
+    }
+}
+
+void TMBusScanDecode::Stop_Scan() {
+    FStopScan.store(true, std::memory_order_release);
+    wake();
+}
 
 void TMBusScanDecode::Abort_Scan() {
     FAbortScan.store(true, std::memory_order_release);
@@ -133,7 +214,11 @@ void TMBusScanDecode::Execute() {
     while (!FExit.load(std::memory_order_acquire)) {
         if (inScan()) {
             ++m_statistics.steps;
-            m_wired.step();
+            if (MBusType == mtWireless) {
+                m_wireless.step();
+            } else {
+                m_wired.step();
+            }
             if (!inScan()) {
                 {
                     std::lock_guard lock(m_mutex);

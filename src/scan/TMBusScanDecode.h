@@ -22,6 +22,10 @@
 #include "scan/TSlave_MBus.h"
 #include "scan/UdpEndpoint.h"
 #include "scan/WiredScanMachine.h"
+#include "scan/WirelessLink.h"
+#include "scan/WirelessScanMachine.h"
+#include "scan/WirelessSlaveList.h"
+#include "scan/WirelessTelegramHandler.h"
 
 namespace cardenor::scan {
 
@@ -32,7 +36,7 @@ namespace cardenor::scan {
 // polls inScan() and result(); the worker thread runs the steps and calls the progress procedures.
 // Control flags have one writer each and are published with release/acquire; the slave list is
 // written by the worker during a run and read by the controller once inScan() turned false.
-class TMBusScanDecode : private ScanLink {
+class TMBusScanDecode : private WirelessLink {
 public:
     // Wired progress (Op, Value, Found, Kind), called on the worker thread.
     using TProcSlaveList = std::function<void(int Op, int Value, int Found, int Kind)>;
@@ -59,7 +63,37 @@ public:
     bool Start_Scan(TScanType ScanT, TSelectHard SelHard, const std::string& IP_COM, int Baud, int Par, bool AppReset,
                     bool SNDNKE, int CutAfter, bool FixCField, std::uint8_t FixCFieldValue, bool RemoteTimeout,
                     int AppResetByte, TProcSlaveList Proc_Slave_List);
-    // Stop after the current device (primary) or at the next selection (secondary).
+    // Wireless progress (meter index, a copy of the meter), called on the UDP listener thread
+    // after each handled telegram; a window hands it over to its own thread.
+    using TProcWireless = std::function<void(int index, const TSlave_wMBus& meter)>;
+
+    // Where the socket of a wireless reception is bound. The converter sends its telegrams to the
+    // port it was given, so by default the local port is the wireless port; a tool that shares its
+    // host with a (simulated) converter binds another one. Empty address: as for a wired scan.
+    struct WirelessLocalBinding {
+        std::string address;
+        std::optional<std::uint16_t> port;  // empty: the wireless port; 0: any free port
+    };
+
+    // Starts wireless reception through the converter at IP_COM:Port with the radio mode code
+    // (S 1, T 5, N1 15, N2 17, C 11) and channel index 0..8. Refused (false, nothing changed) while
+    // a run is in progress. The meter list is not emptied (see wirelessSlaveList()).
+    bool Start_Scan_Wireless(TSelectHard SelHard, const std::string& IP_COM, std::uint16_t Port, int wMBus_Mode,
+                             int wMBus_Radio_Channel, bool RemoteTimeout, TProcWireless Proc_Wireless,
+                             bool FromDLL = false, WirelessLocalBinding local = {});
+    // Installs a meter's key during reception; see WirelessScanMachine::Insert_Wireless_Key.
+    bool Insert_Wireless_Key(int index, const Aes128::Key& key);
+
+    // The wireless meters heard; safe from any thread (every access is locked, readers get copies).
+    WirelessSlaveList& wirelessSlaveList() { return WirelessSlaveList_; }
+    // The wireless step machine's state and the radio module found (for display and tests).
+    int wirelessState() const { return m_wireless.state(); }
+    TRadioModule radioModule() const { return m_wireless.radioModule(); }
+    // The local port of the worker's socket while a run is in progress; 0 otherwise.
+    std::uint16_t localPort() const { return UDP_Server.localPort(); }
+
+    // Stop after the current device (primary) or at the next selection (secondary); end a
+    // wireless reception.
     void Stop_Scan();
     // End at the next tick; the converter still leaves analyzer mode.
     void Abort_Scan();
@@ -116,9 +150,12 @@ private:
     bool stopRequested() const override { return FStopScan.load(std::memory_order_acquire); }
     bool abortRequested() const override { return FAbortScan.load(std::memory_order_acquire); }
     void clearAbort() override { FAbortScan.store(false, std::memory_order_release); }
+    void clearStop() override { FStopScan.store(false, std::memory_order_release); }
+    void setWirelessReceive(bool on, TRadioModule module) override { m_collector.setWirelessReceive(on, module); }
     void setResult(int result) override { FResult.store(result, std::memory_order_release); }
     void endRun() override;
     void Notify_Slave_List(int op, int value, int found, int kind) override;
+    void Notify_Wireless_Slave(int index, const TSlave_wMBus& meter);
     void notifySelection(std::string_view mask, SelectionAnswer answer) override;
 
     const ScanTransport m_transport;
@@ -158,6 +195,15 @@ private:
     std::vector<TSlave_MBus> SlaveList;
     std::vector<MeterReadOut> m_readOuts;
     WiredScanMachine m_wired;
+
+    // Wireless reception: the meters, the handler of their telegrams (listener thread) and the
+    // progress procedure it calls (guarded: a new start may replace it while the socket stays).
+    WirelessSlaveList WirelessSlaveList_;
+    WirelessTelegramHandler m_telegramHandler;
+    std::mutex m_progressMutex;
+    TProcWireless UpdateListWirelessSlave;
+    bool From_DLL = false;
+    WirelessScanMachine m_wireless;
 
     std::thread m_thread;  // last: starts once everything above is built
 };

@@ -6,13 +6,14 @@ namespace {
 
 struct ModuleInfo {
     std::size_t trailing;
+    std::size_t beyondLField;  // datagram length minus the L field's value
     std::string_view name;
 };
 
 constexpr ModuleInfo kModules[] = {
-    {2, "telit"},
-    {1, "radiocrafts"},
-    {0, "none"},
+    {2, 3, "telit"},
+    {1, 1, "radiocrafts"},  // the module's L field counts its signal byte
+    {0, 1, "none"},
 };
 
 const ModuleInfo& info(WirelessModule module) { return kModules[static_cast<std::size_t>(module)]; }
@@ -22,7 +23,12 @@ const ModuleInfo& info(WirelessModule module) { return kModules[static_cast<std:
 std::size_t WirelessDatagram::trailingBytes(WirelessModule module) { return info(module).trailing; }
 
 std::size_t WirelessDatagram::expectedLength(std::uint8_t lField, WirelessModule module) {
-    return static_cast<std::size_t>(lField) + 1 + trailingBytes(module);
+    return static_cast<std::size_t>(lField) + info(module).beyondLField;
+}
+
+std::span<const std::uint8_t> WirelessDatagram::frame(std::span<const std::uint8_t> datagram, WirelessModule module) {
+    const std::size_t trailing = trailingBytes(module);
+    return datagram.size() > trailing ? datagram.first(datagram.size() - trailing) : datagram.first(0);
 }
 
 bool WirelessDatagram::lengthFits(std::span<const std::uint8_t> datagram, WirelessModule module) {

@@ -17,11 +17,16 @@ public:
     // Bytes the module appends after the frame: Telit 2, RadioCrafts 1, none 0.
     static std::size_t trailingBytes(WirelessModule module);
 
-    // The datagram length the L field announces: L + 1 for the frame, plus the module's bytes.
+    // The datagram length the L field announces: Telit L + 3 (the frame and its 2 bytes), raw
+    // L + 1. The RadioCrafts module counts its signal byte in the L field, so its datagrams are
+    // L + 1 bytes, the last being the signal byte.
     static std::size_t expectedLength(std::uint8_t lField, WirelessModule module);
 
-    // True when the datagram is exactly one frame of its L field plus the module's bytes.
+    // True when the datagram has the length its L field announces for the module.
     static bool lengthFits(std::span<const std::uint8_t> datagram, WirelessModule module);
+
+    // The radio frame of a fitting datagram: everything before the module's bytes.
+    static std::span<const std::uint8_t> frame(std::span<const std::uint8_t> datagram, WirelessModule module);
 
     // The signal strength in dBm from the last byte of a fitting datagram: Telit -b - 2 (as an
     // 8-bit signed result), RadioCrafts b / 2 + 1 with b signed and the division toward zero.

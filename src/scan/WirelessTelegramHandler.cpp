@@ -56,8 +56,8 @@ WirelessTelegramResult WirelessTelegramHandler::handle(std::span<const std::uint
         result.reason = WirelessUnreadable::WrongLength;
         return result;
     }
-    const std::size_t frameLength = static_cast<std::size_t>(datagram[0]) + 1;
-    m_frame.assign(datagram.begin(), datagram.begin() + static_cast<std::ptrdiff_t>(frameLength));
+    const std::span<const std::uint8_t> frame = WirelessDatagram::frame(datagram, module);
+    m_frame.assign(frame.begin(), frame.end());
     const WirelessTelegramLayout layout = WirelessTelegramLayout::read(m_frame);
     if (!layout.hasApplicationAddress) {
         result.reason = WirelessUnreadable::TooShort;

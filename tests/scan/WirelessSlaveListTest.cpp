@@ -126,7 +126,8 @@ TEST(WirelessListThreads, HandlerAndWindowShareTheList) {
         done.store(true, std::memory_order_release);
     });
     std::size_t copiesRead = 0;
-    while (!done.load(std::memory_order_acquire)) {
+    // At least one pass, even when the listener is done before this thread is scheduled.
+    do {
         for (const TSlave_wMBus& meter : list.meters()) {
             // A copy is whole: a readable meter has all three gas records.
             if (!meter.Cripted) {
@@ -142,7 +143,7 @@ TEST(WirelessListThreads, HandlerAndWindowShareTheList) {
             list.setEnable(i, i % 3 != 0);
             list.setVariableEnable(i, 0, false);
         }
-    }
+    } while (!done.load(std::memory_order_acquire));
     listener.join();
     EXPECT_EQ(progressCalls.load(), kRounds * kMeters);
     EXPECT_EQ(list.size(), static_cast<std::size_t>(kMeters));

@@ -65,8 +65,11 @@ TEST(WirelessTelegramBuilder, ModuleBytesFollowTheFrame) {
     auto telit = frame;
     telit.insert(telit.end(), {0x11, 0x50});
     EXPECT_EQ(builder.datagram(WirelessModule::Telit, 0x50, 0x11), telit);
+    // The RadioCrafts datagram is its first byte + 1 long: L counts the signal byte.
     auto radioCrafts = frame;
+    radioCrafts[0] = 0x13;
     radioCrafts.push_back(0x9C);
+    EXPECT_EQ(radioCrafts.size(), std::size_t{radioCrafts[0]} + 1);
     EXPECT_EQ(builder.datagram(WirelessModule::RadioCrafts, 0x9C), radioCrafts);
     EXPECT_EQ(builder.datagram(WirelessModule::None, 0x9C), frame);
 }

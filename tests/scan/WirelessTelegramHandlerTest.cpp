@@ -448,6 +448,7 @@ class WirelessRssi : public WirelessHandler, public ::testing::WithParamInterfac
 TEST_P(WirelessRssi, FromTheLastByte) {
     Bytes datagram = gas().shortHeader(1).frame();
     if (GetParam().module == WirelessModule::Telit) datagram.push_back(0x7E);
+    if (GetParam().module == WirelessModule::RadioCrafts) datagram[0] += 1;  // L counts the signal byte
     datagram.push_back(GetParam().signal);
     const auto result = handle(datagram, GetParam().module);
     ASSERT_TRUE(result.rssi);
@@ -476,9 +477,9 @@ class WirelessWrongLength : public WirelessHandler, public ::testing::WithParamI
 
 TEST_P(WirelessWrongLength, IsDroppedWithoutTrace) {
     Bytes datagram = gas().shortHeader(1).frame();
-    const int trailing = GetParam().module == WirelessModule::Telit  ? 2
-                         : GetParam().module == WirelessModule::None ? 0
-                                                                     : 1;
+    // Bytes beyond the frame in a datagram of the right length; RadioCrafts counts its signal byte
+    // in the L field, so its right length is the frame's own.
+    const int trailing = GetParam().module == WirelessModule::Telit ? 2 : 0;
     datagram.resize(static_cast<std::size_t>(static_cast<int>(datagram.size()) + trailing + GetParam().extra), 0x50);
     const auto result = handle(datagram, GetParam().module);
     EXPECT_FALSE(result.handled);

@@ -173,8 +173,7 @@ int cmdDecodeWireless(CliArgs& args) {
     scan::WirelessSlaveList list;
     if (key && WirelessDatagram::lengthFits(datagram, module)) {
         // The key belongs to the meter this telegram comes from.
-        const auto layout =
-            scan::WirelessTelegramLayout::read(std::span(datagram).first(static_cast<std::size_t>(datagram[0]) + 1));
+        const auto layout = scan::WirelessTelegramLayout::read(WirelessDatagram::frame(datagram, module));
         if (layout.hasApplicationAddress) {
             list.presetKey({layout.application.manufacturer, layout.application.address, *key});
         }

@@ -13,6 +13,7 @@ struct ConverterFaults {
     std::optional<std::string> enabledAnswer;       // in place of the analyzer-enabled text
     std::optional<std::string> lineSettingsAnswer;  // in place of LF CR "Done!"
     int disableUnanswered = 0;                      // the first N disable commands get no answer
+    std::optional<std::string> radioTypeAnswer;     // in place of the radio module's name
     bool spoof = false;                       // before every answer, a forged datagram from another port of this host
     std::size_t oversizeTelegrams = 0;        // telegrams sent padded to this many bytes (0: as they are)
     std::chrono::milliseconds replyDelay{0};  // a slow converter: each answer leaves this much later

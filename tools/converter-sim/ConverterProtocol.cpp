@@ -4,6 +4,7 @@
 #include <array>
 
 #include "scan/AnalyzerCommands.h"
+#include "scan/RadioModuleCommands.h"
 
 namespace cardenor::sim {
 
@@ -56,7 +57,7 @@ std::string describe(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-ConverterProtocol::ConverterProtocol(SimLine line) : m_line(std::move(line)) {}
+ConverterProtocol::ConverterProtocol(SimLine line) : m_line(std::move(line)), m_radio(m_line.line().radioModule) {}
 
 std::vector<Reply> ConverterProtocol::answer(std::vector<std::uint8_t> bytes) {
     std::vector<Reply> replies;
@@ -88,6 +89,31 @@ std::vector<Reply> ConverterProtocol::onDatagram(std::span<const std::uint8_t> d
         m_analyzerMode = false;
         log = "analyzer mode off";
         return answer(analyzer::kDisabled);
+    }
+    if (isText(datagram, scan::radio::kEnableConfiguration)) {
+        m_configurationMode = true;
+        log = "configuration mode on";
+        return answer(scan::radio::kConfigurationEnabled);
+    }
+    if (isText(datagram, scan::radio::kDisableConfiguration)) {
+        if (m_disablesIgnored < m_faults.disableUnanswered) {
+            ++m_disablesIgnored;
+            log = "configuration mode off requested (not answered)";
+            return {};
+        }
+        m_configurationMode = false;
+        m_radio.reset();
+        log = "configuration mode off";
+        return answer(scan::radio::kConfigurationDisabled);
+    }
+    if (m_configurationMode) {
+        std::vector<std::uint8_t> reply;
+        if (!m_radio.onDatagram(datagram, reply, log)) {
+            log = "ignored " + describe(datagram) + " (radio module)";
+            return {};
+        }
+        if (reply.empty()) return {};
+        return answer(std::move(reply));
     }
     if (!m_analyzerMode) {
         log = "ignored " + describe(datagram) + " (not in analyzer mode)";

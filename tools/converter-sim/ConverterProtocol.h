@@ -7,6 +7,7 @@
 
 #include "converter-sim/ConverterFaults.h"
 #include "converter-sim/MBusLineSim.h"
+#include "converter-sim/RadioModuleSim.h"
 
 namespace cardenor::sim {
 
@@ -20,18 +21,25 @@ struct Reply {
 // commands, the M-Bus line settings and, in analyzer mode, every other datagram passed to the
 // simulated line as one M-Bus frame, its answer coming back as one datagram.
 //
-// Configuration mode and the radio module are not simulated here; their commands get no answer.
+// In configuration mode the datagrams go to the simulated radio module instead.
 class ConverterProtocol {
 public:
     explicit ConverterProtocol(SimLine line);
 
-    void setFaults(const ConverterFaults& faults) { m_faults = faults; }
+    void setFaults(const ConverterFaults& faults) {
+        m_faults = faults;
+        m_radio.setTypeAnswer(faults.radioTypeAnswer);
+    }
     const ConverterFaults& faults() const { return m_faults; }
 
     // The replies to one datagram from the PC, in the order to send them; `log` says what happened.
     std::vector<Reply> onDatagram(std::span<const std::uint8_t> datagram, std::string& log);
 
     bool analyzerMode() const { return m_analyzerMode; }
+    bool configurationMode() const { return m_configurationMode; }
+    // The radio module forwards the telegrams it hears.
+    bool radioReceiving() const { return m_configurationMode && m_radio.receiving(); }
+    const RadioModuleSim& radio() const { return m_radio; }
     std::uint32_t baudrate() const { return m_baudrate; }
     int parityCode() const { return m_parityCode; }
     const SimLine& line() const { return m_line.line(); }
@@ -43,6 +51,8 @@ private:
     MBusLineSim m_line;
     ConverterFaults m_faults;
     bool m_analyzerMode = false;
+    bool m_configurationMode = false;
+    RadioModuleSim m_radio;
     std::uint32_t m_baudrate = 2400;
     int m_parityCode = 2;
     int m_disablesIgnored = 0;

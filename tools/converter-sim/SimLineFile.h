@@ -22,7 +22,23 @@ namespace cardenor::sim {
 //         "noAnswer": "nothing",           // optional, overrides the line's for this meter
 //         "telegrams": ["68 1F 1F 68 ..."] // one or more long frames in hexadecimal
 //       }
-//     ]
+//     ],
+//     "radio": {                           // optional: the radio side of a wireless converter
+//       "module": "telit",                 // "telit" (default) or "radiocrafts"
+//       "rate": 2,                         // telegrams per second while the module receives
+//       "meters": [
+//         {
+//           "name": "Water meter",         // optional
+//           "manufacturer": "ABC",         // three letters
+//           "id": "12345678",              // 8 hexadecimal digits, as printed on the meter
+//           "version": 1, "deviceType": 7,
+//           "security": "mode5",           // "plain" (default), "mode5" or "mode7"
+//           "key": "00112233...",          // 32 hexadecimal digits; not for "plain"
+//           "records": "04 13 ...",        // the data records, unencrypted
+//           "signal": 80                   // optional: the module's signal byte (default 80)
+//         }
+//       ]
+//     }
 //   }
 //
 // Unknown keys are errors, so a misspelt option never goes unnoticed.
