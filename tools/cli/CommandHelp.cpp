@@ -248,13 +248,15 @@ void printProgramHelp(std::ostream& out, int defaultType) {
         const std::string name = title(help);
         out << "  " << name << std::string(name.size() < 20 ? 20 - name.size() : 1, ' ') << help.summary << '\n';
     }
+    // Each part of a command its own paragraph, so help2man keeps them apart in the man page.
     for (const CommandHelp& help : kCommands) {
         out << "\nCommand " << title(help) << ":\n";
-        for (std::size_t i = 0; i < help.synopsis.size(); ++i) out << "  cardenor-cli " << help.synopsis[i] << '\n';
+        for (const char* line : help.synopsis) out << "  cardenor-cli " << line << "\n\n";
         printWrapped(out, help.description, 2);
+        out << '\n';
         printOptions(out, help.options, 2);
-        out << "  " << exitLine(help) << '\n';  // one line: scripts and tests look for it whole
-        for (const char* example : help.examples) out << "  example: " << example << '\n';
+        out << "\n  " << exitLine(help) << '\n';  // one line: scripts and tests look for it whole
+        for (const char* example : help.examples) out << "\n  example: " << example << '\n';
     }
     out << "\nExit status:\n"
            "  0    success; 2: no command, an unknown command or a bad --type; each command's own above\n"
