@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth
   dpkg-dev file desktop-file-utils
+  help2man
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -59,7 +59,10 @@ installed || fail "cardenor is not installed after apt-get install"
 for f in /usr/bin/cardenor /usr/bin/cardenor-cli /usr/share/cardenor/LANGUAGE/English.lng \
          /usr/share/cardenor/LANGUAGE/Italiano.lng /usr/share/cardenor/LANGUAGE/DefaultFlag.bmp \
          /usr/share/applications/cardenor.desktop /usr/share/icons/hicolor/scalable/apps/cardenor.svg \
-         /usr/share/icons/hicolor/48x48/apps/cardenor.png; do
+         /usr/share/icons/hicolor/48x48/apps/cardenor.png \
+         /usr/share/man/man1/cardenor-cli.1 /usr/share/man/man1/cardenor-converter-sim.1 \
+         /usr/bin/cardenor-converter-sim /usr/share/cardenor/sim/demo-line.json \
+         /usr/share/doc/cardenor/user-guide.md /usr/share/doc/cardenor/main-window.png; do
   [[ -s "$f" ]] || fail "$f is missing"
 done
 depends=$(dpkg-query -W -f='${Depends}' cardenor)

@@ -33,6 +33,8 @@ TFModbusStartAdd_SD::TFModbusStartAdd_SD(AppState& state, QWidget* parent) : QDi
     m_grid->setColumnWidth(0, 200);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // Arrows move between the cells; Tab leaves the grid for the ticks and the buttons.
+    m_grid->setTabKeyNavigation(false);
     column->addWidget(m_grid, 1);
 
     m_nodeState = named(new QCheckBox(this), "CB_En_NodeState");
@@ -45,6 +47,7 @@ TFModbusStartAdd_SD::TFModbusStartAdd_SD(AppState& state, QWidget* parent) : QDi
     m_cancel = named(new QPushButton(this), "Btn_Cancel");
     m_ok->setAutoDefault(false);
     m_cancel->setAutoDefault(false);
+    m_ok->setDefault(true);  // Enter is OK
     buttons->addStretch();
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "CommandHelp.h"
 #include "Commands.h"
 #include "base/AppState.h"
 #include "base/Workspace.h"
@@ -19,7 +20,7 @@ int cmdBuildImages(CliArgs& args) {
         return 2;
     }
     if (args.args.size() != 1 || args.args.front().empty() || args.args.front().rfind("--", 0) == 0) {
-        std::cerr << "usage: cardenor-cli build-images [--type N] [--out DIR] PROJECT_DIR\n";
+        printCommandUsage(std::cerr, *findCommandHelp("build-images"));
         return 2;
     }
     const std::filesystem::path projectDir = args.args.front();

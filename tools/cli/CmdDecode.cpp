@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandHelp.h"
 #include "Commands.h"
 #include "JsonWriter.h"
 #include "RecordOutput.h"
@@ -151,7 +152,7 @@ int cmdDecode(CliArgs& args) {
         std::string joined;
         for (const std::string& arg : args.args) joined += arg + ' ';
         if (joined.find_first_not_of(" \t\r\n") == std::string::npos) {
-            std::cerr << "usage: cardenor-cli decode [--json] HEX | --file F\n";
+            printCommandUsage(std::cerr, *findCommandHelp("decode"));
             return kExitUsage;
         }
         lines.push_back(joined);

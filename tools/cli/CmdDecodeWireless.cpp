@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandHelp.h"
 #include "Commands.h"
 #include "JsonWriter.h"
 #include "RecordOutput.h"
@@ -29,20 +30,6 @@ constexpr int kExitReadable = 0;
 constexpr int kExitBadArguments = 1;
 constexpr int kExitNotReadable = 3;
 constexpr int kExitPartial = 4;
-
-const char* const kUsage =
-    "usage: cardenor-cli decode --wireless [--module telit|radiocrafts|none] [--key HEX] [--json] HEX\n"
-    "\n"
-    "  HEX        one datagram as the converter forwards it: the radio frame from its L field, without\n"
-    "             CRC bytes, followed by the radio module's bytes (telit 2, radiocrafts 1, none 0)\n"
-    "  --module   the radio module that received it (default telit)\n"
-    "  --key      the meter's AES-128 key, 32 hexadecimal digits\n"
-    "  --json     one JSON object with the meter's fields, its records and, when it cannot be read,\n"
-    "             the reason\n"
-    "\n"
-    "exit status: 0 decoded; 1 bad arguments; 3 the telegram cannot be read (no key, wrong key, MAC\n"
-    "failed, unknown CI, too short) or was refused (wrong length); 4 decoded in part (a record is cut\n"
-    "short: the records before it are shown, with a warning)\n";
 
 int badArgument(const std::string& text) {
     std::cerr << "cardenor-cli decode --wireless: " << text << '\n';
@@ -139,10 +126,6 @@ int cmdDecodeWireless(CliArgs& args) {
     const bool hasKey = takeValueOption(args.args, "--key", keyText, error);
     if (!error.empty()) return badArgument(error);
     const bool json = takeFlag(args.args, "--json");
-    if (takeFlag(args.args, "--help")) {
-        std::cout << kUsage;
-        return kExitReadable;
-    }
     for (const std::string& arg : args.args) {
         if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') return badArgument("unknown option '" + arg + "'");
     }
@@ -162,7 +145,7 @@ int cmdDecodeWireless(CliArgs& args) {
     std::string joined;
     for (const std::string& arg : args.args) joined += arg + ' ';
     if (joined.find_first_not_of(" \t\r\n") == std::string::npos) {
-        std::cerr << kUsage;
+        printCommandUsage(std::cerr, *findCommandHelp("decode", "--wireless"));
         return kExitBadArguments;
     }
     std::vector<std::uint8_t> datagram;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandHelp.h"
 #include "Commands.h"
 #include "JsonWriter.h"
 #include "RecordOutput.h"
@@ -106,7 +107,8 @@ int cmdScan(CliArgs& args) {
     ScanOptions options;
     std::string error;
     if (!parseScanOptions(args.args, options, error)) {
-        std::cerr << "cardenor-cli scan: " << error << '\n' << kScanUsage;
+        std::cerr << "cardenor-cli scan: " << error << '\n';
+        printCommandUsage(std::cerr, *findCommandHelp("scan"));
         return 1;
     }
     const MessageTable messages;

@@ -28,8 +28,4 @@ struct ScanOptions {
 // Reads the command's arguments; on a mistake returns false with `error` naming the argument.
 bool parseScanOptions(std::vector<std::string> args, ScanOptions& options, std::string& error);
 
-inline constexpr const char* kScanUsage =
-    "usage: cardenor-cli scan --ip ADDR [--port N] [--secondary] [--baud N] [--parity none|even|odd]\n"
-    "                         [--cut-after N] [--snd-nke] [--app-reset [BYTE]] [--fixed-c 5x|7x] [--remote] [--json]\n";
-
 }  // namespace cardenor::cli

@@ -1,31 +1,40 @@
 // cardenor-cli: the engine without windows, for scripts and for checking a project headless.
+#include <array>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "CommandHelp.h"
 #include "Commands.h"
 #include "base/DeviceCatalog.h"
 
 namespace {
 
-void printUsage(std::ostream& out) {
-    out << "usage: cardenor-cli [--type N] COMMAND [ARGS]\n"
-           "       cardenor-cli [--type N] --version\n"
-           "\n"
-           "  --type N       converter model (1..7, 1001, 1007); default "
-        << CARDENOR_DEVICE_TYPE
-        << "\n"
-           "  --version      the model's software code, description and version\n"
-           "\n"
-           "commands:\n"
-           "  build-images [--out DIR] PROJECT_DIR   compile the project into its bank files\n"
-           "  decode [--json] HEX | --file F         decode M-Bus frames (one per line of F)\n"
-           "      exit status 0: every frame decoded; 1: a frame refused; 2: bad arguments or an unreadable file;\n"
-           "      3: a frame decoded only in part (a warning on stderr names where it stopped)\n"
-           "  decode --wireless [--module M] [--key HEX] [--json] HEX   decode a wireless telegram\n"
-           "  scan --ip ADDR [OPTIONS]               scan the wired M-Bus line through a converter\n"
-           "       [--port N] [--secondary] [--baud N] [--parity none|even|odd] [--cut-after N]\n"
-           "       [--snd-nke] [--app-reset [BYTE]] [--fixed-c 5x|7x] [--remote] [--json]\n";
+using Handler = int (*)(cardenor::cli::CliArgs&);
+
+// Every command and the function that runs it; its help is its entry in CommandHelp.cpp.
+constexpr std::array<std::pair<std::string_view, Handler>, 3> kHandlers = {{
+    {"build-images", &cardenor::cli::cmdBuildImages},
+    {"decode", &cardenor::cli::cmdDecode},
+    {"scan", &cardenor::cli::cmdScan},
+}};
+
+Handler findHandler(std::string_view name) {
+    for (const auto& [command, handler] : kHandlers)
+        if (command == name) return handler;
+    return nullptr;
+}
+
+// `COMMAND --help`: the entry of a mode named among the arguments ("decode --wireless --help"), or
+// every entry of the command.
+void printHelpOf(const std::string& command, const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (cardenor::cli::findCommandHelp(command, arg))
+            return cardenor::cli::printCommandHelp(std::cout, command, arg.c_str());
+    }
+    cardenor::cli::printCommandHelp(std::cout, command);
 }
 
 }  // namespace
@@ -40,25 +49,31 @@ int main(int argc, char** argv) {
         std::cerr << "cardenor-cli: " << *error << "\n";
         return 2;
     }
-    if (takeFlag(cli.args, "--help") || takeFlag(cli.args, "-h")) {
-        printUsage(std::cout);
+    const bool help = takeFlag(cli.args, "--help") | takeFlag(cli.args, "-h");
+    const bool commandGiven = !cli.args.empty() && cli.args.front().rfind("-", 0) != 0;
+    if (help && !commandGiven) {
+        printProgramHelp(std::cout, CARDENOR_DEVICE_TYPE);
         return 0;
     }
-    if (takeFlag(cli.args, "--version")) {
+    if (!commandGiven && takeFlag(cli.args, "--version")) {
         const auto& model = cardenor::deviceModel(cli.deviceType);
         std::cout << model.SW_Code << " " << model.SW_Desc << " " << model.version << "\n";
         return 0;
     }
     if (cli.args.empty()) {
-        printUsage(std::cerr);
+        printProgramHelp(std::cerr, CARDENOR_DEVICE_TYPE);
         return 2;
     }
     const std::string command = cli.args.front();
     cli.args.erase(cli.args.begin());
-    if (command == "decode") return cmdDecode(cli);
-    if (command == "build-images") return cmdBuildImages(cli);
-    if (command == "scan") return cmdScan(cli);
-    std::cerr << "cardenor-cli: unknown command '" << command << "'\n";
-    printUsage(std::cerr);
-    return 2;
+    const Handler handler = findHandler(command);
+    if (!handler || !findCommandHelp(command)) {
+        std::cerr << "cardenor-cli: unknown command '" << command << "' (cardenor-cli --help lists them)\n";
+        return 2;
+    }
+    if (help) {
+        printHelpOf(command, cli.args);
+        return 0;
+    }
+    return handler(cli);
 }

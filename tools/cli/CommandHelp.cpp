@@ -1,0 +1,268 @@
+#include "CommandHelp.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace cardenor::cli {
+
+namespace {
+
+// ---- build-images --------------------------------------------------------------------------
+
+constexpr std::array<const char*, 1> kBuildSynopsis = {"[--type N] build-images [--out DIR] PROJECT_DIR"};
+constexpr std::array<OptionHelp, 1> kBuildOptions = {{
+    {"--out", "DIR", "write the bank files into DIR (created when missing) instead of PROJECT_DIR/bin"},
+}};
+constexpr std::array<ExitHelp, 3> kBuildExit = {{
+    {0, "every bank file written; each is listed with its size"},
+    {1, "PROJECT_DIR is not a folder, or the project cannot be compiled (the reason is printed)"},
+    {2, "bad arguments"},
+}};
+constexpr std::array<const char*, 2> kBuildExamples = {
+    "cardenor-cli --type 7 build-images ~/.local/share/Cardenor/PROJECTS/Plant1",
+    "cardenor-cli build-images --out /tmp/banks ~/.local/share/Cardenor/PROJECTS/Plant1",
+};
+
+// ---- decode ----------------------------------------------------------------------------------
+
+constexpr std::array<const char*, 2> kDecodeSynopsis = {"decode [--json] HEX", "decode [--json] --file F"};
+constexpr std::array<OptionHelp, 3> kDecodeOptions = {{
+    {"--file", "F", "decode the frames in file F, one frame a line (blank lines are skipped; at most 16 MiB)"},
+    {"--json", "", "print one JSON object a frame, with the header and the records"},
+    {"--wireless", "", "decode a wireless M-Bus telegram instead: see decode --wireless below"},
+}};
+constexpr std::array<ExitHelp, 4> kDecodeExit = {{
+    {0, "every frame decoded"},
+    {1, "a frame refused"},
+    {2, "bad arguments or an unreadable file"},
+    {3, "a frame decoded only in part (a warning on stderr names where it stopped)"},
+}};
+constexpr std::array<const char*, 2> kDecodeExamples = {
+    "cardenor-cli decode 68 1B 1B 68 08 00 72 12 34 56 78 A3 50 10 01 01 00 00 00 01 67 09 0A 14 60 45 92 10 14 "
+    "88 13 18 16",
+    "cardenor-cli decode --json --file frames.txt",
+};
+
+// ---- decode --wireless -----------------------------------------------------------------------
+
+constexpr std::array<const char*, 1> kWirelessSynopsis = {
+    "decode --wireless [--module telit|radiocrafts|none] [--key HEX] [--json] HEX"};
+constexpr std::array<OptionHelp, 3> kWirelessOptions = {{
+    {"--module", "M", "the radio module that received the telegram: telit (default), radiocrafts or none"},
+    {"--key", "HEX", "the meter's AES-128 key, 32 hexadecimal digits; it is never printed"},
+    {"--json", "",
+     "print one JSON object with the meter's fields, its records and, when it cannot be read, "
+     "the reason"},
+}};
+constexpr std::array<ExitHelp, 4> kWirelessExit = {{
+    {0, "decoded"},
+    {1, "bad arguments"},
+    {3,
+     "the telegram cannot be read (no key, wrong key, MAC failed, unknown CI, too short) or was refused "
+     "(wrong length)"},
+    {4, "decoded in part (a record is cut short: the records before it are shown, with a warning)"},
+}};
+constexpr std::array<const char*, 1> kWirelessExamples = {
+    "cardenor-cli decode --wireless --module none --key 000102030405060708090A0B0C0D0E0F \"$(cat telegram.hex)\"",
+};
+
+// ---- scan ------------------------------------------------------------------------------------
+
+constexpr std::array<const char*, 1> kScanSynopsis = {
+    "scan --ip ADDR [--port N] [--secondary] [--baud N] [--parity none|even|odd] [--cut-after N] [--snd-nke] "
+    "[--app-reset [BYTE]] [--fixed-c 5x|7x] [--remote] [--json]"};
+constexpr std::array<OptionHelp, 11> kScanOptions = {{
+    {"--ip", "ADDR", "the converter's IPv4 address (required)"},
+    {"--port", "N", "the converter's UDP port, 1..65535 (default 10000)"},
+    {"--secondary", "",
+     "search by secondary address (wildcard selection) instead of walking primary addresses "
+     "0..250"},
+    {"--baud", "N", "M-Bus baud rate: 300, 600, 1200, 2400 (default), 4800, 9600, 19200 or 38400"},
+    {"--parity", "P", "M-Bus parity: none, even (default) or odd"},
+    {"--cut-after", "N", "read at most N telegrams from one meter, 0..1000 (default 3; 0 and 1: one)"},
+    {"--snd-nke", "", "send SND_NKE to each meter before reading it"},
+    {"--app-reset", "[BYTE]",
+     "send an application reset to each meter before reading it, with the reset byte "
+     "BYTE (0..255) when given"},
+    {"--fixed-c", "5x|7x", "send every request with the fixed C field 5x or 7x instead of toggling the FCB"},
+    {"--remote", "", "enlarge every time-out by 10 s, for a converter reached through a slow network"},
+    {"--json", "", "print the meters as one JSON array, one object a meter"},
+}};
+constexpr std::array<ExitHelp, 4> kScanExit = {{
+    {0, "the scan ran to its end; the meters found are printed (warnings on stderr name meters it passed over)"},
+    {1, "bad arguments"},
+    {2, "\"Error! Device Analyzer not found\": the converter did not answer as expected"},
+    {130, "interrupted with Ctrl-C; the meters found before are printed"},
+}};
+constexpr std::array<const char*, 2> kScanExamples = {
+    "cardenor-cli scan --ip 192.168.2.205",
+    "cardenor-cli scan --ip 127.0.0.1 --port 10000 --secondary --json > meters.json",
+};
+
+constexpr std::array<CommandHelp, 4> kCommands = {{
+    {"build-images", "", "compile a configuration project into the converter's bank files", kBuildSynopsis,
+     "Compiles the project as Update Device does and writes its bank files. The device variant is read from the "
+     "project's ParGen.xml; --type selects the converter model (default: the build's).",
+     kBuildOptions, kBuildExit, kBuildExamples},
+    {"decode", "", "decode wired M-Bus long frames", kDecodeSynopsis,
+     "Prints the meter header and the decoded records of wired M-Bus long frames given as hexadecimal bytes "
+     "(spaces allowed): the arguments joined as one frame, or one frame a line of F. A frame that fails the "
+     "long-frame checks is refused with the check that failed.",
+     kDecodeOptions, kDecodeExit, kDecodeExamples},
+    {"decode", "--wireless", "decode a wireless M-Bus telegram", kWirelessSynopsis,
+     "Decodes one wireless M-Bus datagram as the converter forwards it: the radio frame from its L field, without "
+     "CRC bytes, followed by the radio module's bytes (telit 2, radiocrafts 1, none 0). An encrypted telegram is "
+     "decrypted with --key.",
+     kWirelessOptions, kWirelessExit, kWirelessExamples},
+    {"scan", "", "scan the wired M-Bus line through a converter", kScanSynopsis,
+     "Scans the wired M-Bus line behind a converter as the Scan & Decode window does: the converter enters "
+     "analyzer mode over UDP, every meter found is read and decoded, and the converter leaves analyzer mode at "
+     "the end. Progress goes to stderr, the meters to stdout at the end. Ctrl-C stops after the current meter; "
+     "Ctrl-C twice stops at once.",
+     kScanOptions, kScanExit, kScanExamples},
+}};
+
+constexpr std::array<OptionHelp, 3> kGlobalOptions = {{
+    {"--type", "N", "the converter model: 1..7, 1001 or 1007"},
+    {"--version", "", "print the model's software code, description and version, and exit"},
+    {"--help", "", "print this help and exit; after a COMMAND: that command's help (also -h)"},
+}};
+
+std::string title(const CommandHelp& help) {
+    return *help.mode ? std::string(help.name) + " " + help.mode : std::string(help.name);
+}
+
+// Writes `text` wrapped to the width of a terminal, each line after `indent` spaces.
+void printWrapped(std::ostream& out, std::string_view text, std::size_t indent, std::size_t firstUsed = 0) {
+    constexpr std::size_t kWidth = 100;
+    std::size_t used = firstUsed ? firstUsed : indent;
+    if (!firstUsed) out << std::string(indent, ' ');
+    bool lineEmpty = true;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find(' '), text.size());
+        const std::string_view word = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (!lineEmpty && used + 1 + word.size() > kWidth) {
+            out << '\n' << std::string(indent, ' ');
+            used = indent;
+            lineEmpty = true;
+        }
+        if (!lineEmpty) {
+            out << ' ';
+            ++used;
+        }
+        out << word;
+        used += word.size();
+        lineEmpty = false;
+    }
+    out << '\n';
+}
+
+// "  --port N           text", the text column aligned.
+void printOptions(std::ostream& out, std::span<const OptionHelp> options, std::size_t indent) {
+    constexpr std::size_t kColumn = 22;
+    for (const OptionHelp& option : options) {
+        std::string head = std::string(indent, ' ') + option.name;
+        if (*option.argument) head += std::string(" ") + option.argument;
+        out << head;
+        std::size_t used = head.size();
+        if (used + 2 > indent + kColumn) {
+            out << '\n';
+            used = 0;
+        }
+        const std::size_t column = indent + kColumn;
+        out << std::string(used == 0 ? column : column - used, ' ');
+        printWrapped(out, option.text, column, column);
+    }
+}
+
+void printExitStatus(std::ostream& out, std::span<const ExitHelp> statuses, std::size_t indent) {
+    for (const ExitHelp& status : statuses) {
+        const std::string code = std::to_string(status.code);
+        out << std::string(indent, ' ') << code << std::string(5 - std::min<std::size_t>(code.size(), 4), ' ');
+        printWrapped(out, status.text, indent + 5, indent + 5);
+    }
+}
+
+void printEntry(std::ostream& out, const CommandHelp& help) {
+    for (std::size_t i = 0; i < help.synopsis.size(); ++i)
+        out << (i == 0 ? "usage: cardenor-cli " : "       cardenor-cli ") << help.synopsis[i] << '\n';
+    out << '\n';
+    printWrapped(out, help.description, 0);
+    out << "\nOptions:\n";
+    printOptions(out, help.options, 2);
+    out << "\nExit status:\n";
+    printExitStatus(out, help.exitStatus, 2);
+    out << "\nExample" << (help.examples.size() > 1 ? "s" : "") << ":\n";
+    for (const char* example : help.examples) out << "  " << example << '\n';
+}
+
+// One line naming every status: "exit status 0: every frame decoded; 1: a frame refused; ...".
+std::string exitLine(const CommandHelp& help) {
+    std::string line = "exit status ";
+    for (std::size_t i = 0; i < help.exitStatus.size(); ++i)
+        line += (i ? "; " : "") + std::to_string(help.exitStatus[i].code) + ": " + help.exitStatus[i].text;
+    return line;
+}
+
+}  // namespace
+
+std::span<const CommandHelp> commandHelps() { return kCommands; }
+std::span<const OptionHelp> globalOptions() { return kGlobalOptions; }
+
+const CommandHelp* findCommandHelp(std::string_view name, std::string_view mode) {
+    for (const CommandHelp& help : kCommands)
+        if (help.name == name && help.mode == mode) return &help;
+    return nullptr;
+}
+
+void printCommandHelp(std::ostream& out, std::string_view name, const char* mode) {
+    bool first = true;
+    for (const CommandHelp& help : kCommands) {
+        if (help.name != name || (mode && help.mode != std::string_view(mode))) continue;
+        if (!first) out << "\n\n";
+        first = false;
+        printEntry(out, help);
+    }
+}
+
+void printCommandUsage(std::ostream& out, const CommandHelp& help) {
+    for (std::size_t i = 0; i < help.synopsis.size(); ++i)
+        out << (i == 0 ? "usage: cardenor-cli " : "       cardenor-cli ") << help.synopsis[i] << '\n';
+    out << "(cardenor-cli " << title(help) << " --help shows every option)\n";
+}
+
+void printProgramHelp(std::ostream& out, int defaultType) {
+    out << "Usage: cardenor-cli [--type N] COMMAND [OPTIONS] [ARGUMENTS]\n"
+           "  or:  cardenor-cli [--type N] --version\n"
+           "  or:  cardenor-cli COMMAND --help\n"
+           "The Cardenor engine without windows, for scripts and for checking a project headless: compiles a\n"
+           "configuration project into the converter's bank files, decodes wired and wireless M-Bus telegrams\n"
+           "and scans a wired M-Bus line through a converter.\n"
+           "\nOptions:\n";
+    printOptions(out, kGlobalOptions, 2);
+    out << "  (--type defaults to " << defaultType << ", the model this program was built for)\n";
+    out << "\nCommands:\n";
+    for (const CommandHelp& help : kCommands) {
+        const std::string name = title(help);
+        out << "  " << name << std::string(name.size() < 20 ? 20 - name.size() : 1, ' ') << help.summary << '\n';
+    }
+    // Each part of a command its own paragraph, so help2man keeps them apart in the man page.
+    for (const CommandHelp& help : kCommands) {
+        out << "\nCommand " << title(help) << ":\n";
+        for (const char* line : help.synopsis) out << "  cardenor-cli " << line << "\n\n";
+        printWrapped(out, help.description, 2);
+        out << '\n';
+        printOptions(out, help.options, 2);
+        out << "\n  " << exitLine(help) << '\n';  // one line: scripts and tests look for it whole
+        for (const char* example : help.examples) out << "\n  example: " << example << '\n';
+    }
+    out << "\nExit status:\n"
+           "  0    success; 2: no command, an unknown command or a bad --type; each command's own above\n"
+           "\nFiles:\n"
+           "  The configurator's workspace (projects, settings, language files) is ~/.local/share/Cardenor\n"
+           "  ($XDG_DATA_HOME/Cardenor when that is set) for the installed program.\n";
+}
+
+}  // namespace cardenor::cli
