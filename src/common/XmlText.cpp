@@ -3,8 +3,15 @@
 #include <sstream>
 
 #include "common/AtomicFile.h"
+#include "common/XmlMemoryPool.h"
 
 namespace cardenor {
+
+namespace {
+// Every program that reads documents links this file, so the parser's pool is in place before
+// main() and before the first document.
+[[maybe_unused]] const bool kXmlMemoryPooled = XmlMemoryPool::install();
+}  // namespace
 
 std::string xmlToString(const pugi::xml_document& doc) {
     std::ostringstream out;

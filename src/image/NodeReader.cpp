@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/NumberText.h"
+#include "common/QuotedText.h"
 #include "image/AttributeCursor.h"
 #include "image/CodeTables.h"
 #include "image/ImageBuildError.h"
@@ -44,7 +45,7 @@ std::uint16_t low16(std::int32_t v) { return static_cast<std::uint16_t>(static_c
 std::string describe(const char* kind, std::size_t number, pugi::xml_node element, const char* nameAttribute) {
     std::string text = std::string(kind) + " " + std::to_string(number);
     const auto name = element.attribute(nameAttribute);
-    if (name) text += std::string(" \"") + name.value() + "\"";
+    if (name) text += " " + quotedText(name.value());
     return text;
 }
 
@@ -62,7 +63,8 @@ public:
             refuse(std::string("the attribute \"") + name + "\" is missing; it is required to build the images.");
         const auto value = parseInt32(attr.value());
         if (!value)
-            refuse(std::string("the attribute \"") + name + "\" does not hold a number (\"" + attr.value() + "\").");
+            refuse(std::string("the attribute \"") + name + "\" does not hold a number (" + quotedText(attr.value()) +
+                   ").");
         return *value;
     }
     [[noreturn]] void refuse(const std::string& why) const {
@@ -162,7 +164,7 @@ TKey_Item readKey(pugi::xml_node element, const std::string& label) {
             const auto value = attr ? parseInt32(attr.value()) : std::nullopt;
             if (!value)
                 throw ImageBuildError("M_Bus.xml, " + label + ": the key byte \"" + name +
-                                      (attr ? "\" does not hold a number (\"" + std::string(attr.value()) + "\")."
+                                      (attr ? "\" does not hold a number (" + quotedText(attr.value()) + ")."
                                             : "\" is missing; the node's key is in use."));
             key.Key[i] = low8(*value);
         }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/NumberText.h"
+#include "common/QuotedText.h"
 #include "image/ImageBuildError.h"
 
 namespace cardenor::image {
@@ -37,8 +38,8 @@ std::int32_t ParGenValues::required(const char* name) const {
     if (!t) missing(name);
     const auto value = parseInt32(*t);
     if (!value)
-        throw ImageBuildError(std::string("ParGen.xml: the element \"") + name + "\" does not hold a number (\"" +
-                              std::string(*t) + "\").");
+        throw ImageBuildError(std::string("ParGen.xml: the element \"") + name + "\" does not hold a number (" +
+                              quotedText(*t) + ").");
     return *value;
 }
 
