@@ -40,6 +40,8 @@ std::string settingsDocument(const AppState& state) {
     return xmlToString(doc);
 }
 
+void removeSettingsLeftovers(const AppState& state) { removeLeftoverTemporaries(settingsFile(state)); }
+
 std::string Save_Setting(const AppState& state) {
     return saveFileAtomically(settingsFile(state), settingsDocument(state));
 }

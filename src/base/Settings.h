@@ -13,6 +13,10 @@ void readSettings(AppState& state);
 // The settings document, written without declaration and indentation.
 std::string settingsDocument(const AppState& state);
 
+// Removes the temporary files that saves of Cardenor.xml killed while the program closed left
+// beside it (done at start-up).
+void removeSettingsLeftovers(const AppState& state);
+
 // Saves Cardenor.xml atomically; returns an empty text on success, else why it failed.
 std::string Save_Setting(const AppState& state);
 

@@ -36,6 +36,7 @@ void initWorkspace(AppState& state, const fs::path& appDir) {
 
 void startUp(AppState& state, const fs::path& appDir) {
     initWorkspace(state, appDir);
+    removeSettingsLeftovers(state);
     readSettings(state);
     LoadLanguage(state.Messages, state.Language_Dir, state.Language);
     restoreActiveConfiguration(state);
@@ -64,9 +65,18 @@ bool isPlainFolderName(const std::string& name) {
     return true;
 }
 
+bool survivesRestart(const std::string& name) {
+    // The settings file keeps the name as XML text, which drops a text of blanks only and turns
+    // a carriage return into a line feed; control characters are not allowed in XML at all.
+    if (name.find_first_not_of(' ') == std::string::npos) return false;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
 int createProject(AppState& state, const std::string& name) {
     if (name.empty()) return 32;
-    if (!isPlainFolderName(name)) return 30;
+    if (!isPlainFolderName(name) || !survivesRestart(name)) return 30;
     const auto dir = state.Projects_Dir / name;
     std::error_code ec;
     if (fs::exists(dir, ec)) return 31;
@@ -98,8 +108,10 @@ int preselectConfiguration(const std::vector<std::string>& names, const AppState
 
 void openConfiguration(AppState& state, const std::string& name) {
     state.Project_Name = name;
-    if (!name.empty() && isPlainFolderName(name)) state.Project_Dir = state.Projects_Dir / name;
-    else state.Project_Dir.clear();
+    if (!name.empty() && isPlainFolderName(name))
+        state.Project_Dir = state.Projects_Dir / name;
+    else
+        state.Project_Dir.clear();
     Set_Files(state);
 }
 

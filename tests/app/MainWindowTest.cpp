@@ -12,13 +12,13 @@
 #include <functional>
 #include <iterator>
 
-#include "base/Settings.h"
 #include "app/TFCardenoreFirmWare.h"
 #include "app/TFNew_Project.h"
 #include "app/TFOpenConf.h"
-#include "ui/UiText.h"
+#include "base/Settings.h"
 #include "i18n/LanguageFile.h"
 #include "support/MessageBoxRecorder.h"
+#include "ui/UiText.h"
 
 namespace fs = std::filesystem;
 using cardenor::ui::TFCardenoreFirmWare;
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(boxLine(w, 2), QString("Plant1"));
         QVERIFY(fs::is_directory(root() / "PROJECTS" / "Plant1" / "bin"));
 
-        whenModalOpens<cardenor::ui::TFNew_Project>([&boxes](auto* dialog) {
+        whenModalOpens<cardenor::ui::TFNew_Project>([&boxes, this](auto* dialog) {
             auto* edit = dialog->template findChild<QLineEdit*>("E_New_Proj");
             QVERIFY(edit->text().isEmpty());  // cleared on every opening
             click(*dialog, "Btn_OK");
@@ -159,6 +159,12 @@ private slots:
             QTest::keyClicks(edit, "/../../Escape");
             click(*dialog, "Btn_OK");
             QCOMPARE(boxes.last(), QString("Error! Name project is not valid"));
+            // A name of blanks only would not come back from the settings at the next start.
+            edit->clear();
+            QTest::keyClicks(edit, "   ");
+            click(*dialog, "Btn_OK");
+            QCOMPARE(boxes.last(), QString("Error! Name project is not valid"));
+            QVERIFY(!fs::exists(root() / "PROJECTS" / "   "));
             QVERIFY(dialog->isVisible());  // stays open after each error
             click(*dialog, "Btn_Cancel");
         });
