@@ -29,15 +29,14 @@ std::filesystem::path folderOf(const std::filesystem::path& target) {
     return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
 
-// Flushes the folder's entries, so that a rename in it is on the disk.
+}  // namespace
+
 void syncFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    (void)::fsync(fd);  // some file systems cannot flush a folder; the file itself is flushed
+    (void)::fsync(fd);  // some file systems cannot flush a folder; the files themselves are flushed
     ::close(fd);
 }
-
-}  // namespace
 
 void setAtomicWriteFailureAfterForTesting(long long bytes) { g_failAfter = bytes; }
 

@@ -24,6 +24,10 @@ int removeLeftoverTemporaries(const std::filesystem::path& target);
 // True when name is the name of a temporary file of the document called documentName.
 bool isTemporaryNameOf(std::string_view name, std::string_view documentName);
 
+// Flushes a folder's entries to the disk, so that renames in it survive a power cut (where the
+// file system can flush a folder).
+void syncFolder(const std::filesystem::path& folder);
+
 // Test seam: when set, a write stops with an error after this many bytes (simulates a full disk).
 void setAtomicWriteFailureAfterForTesting(long long bytes);
 
