@@ -183,16 +183,24 @@ bool nodeEnabled(pugi::xml_node e, const NodeReadRules& rules) {
 
 }  // namespace
 
-NetworkNodes NodeReader::read(pugi::xml_node root, const NodeReadRules& rules) {
+NetworkNodes NodeReader::read(pugi::xml_node root, const NodeReadRules& rules, LeftOutList* leftOut) {
     NetworkNodes nodes;
     std::size_t nodeNumber = 0;
+    auto note = [&](LeftOut::Kind kind, pugi::xml_node e) {
+        if (leftOut) leftOut->add({kind, nodeNumber, e.attribute("Descrizione").value(), {}, {}});
+    };
     for (auto e = root.first_child(); e; e = e.next_sibling()) {
         if (e.type() != pugi::node_element) continue;
         ++nodeNumber;
         if (!nodeEnabled(e, rules)) continue;
         AttributeCursor attributes(e);
-        const bool wireless = rules.nodeTypes && attrOr(attributes, "MBus_Type", 1) != 1;
-        if (!wireless && !rules.wiredNodes) continue;
+        // A node written as wireless (MBus_Type other than 1) on a model without a radio.
+        const bool writtenWireless = attrOr(attributes, "MBus_Type", 1) != 1;
+        const bool wireless = rules.nodeTypes && writtenWireless;
+        if (!wireless && !rules.wiredNodes) {
+            note(LeftOut::Kind::WiredNodeWithoutPort, e);
+            continue;
+        }
 
         TNodo node = readNodeFields(e, wireless, rules);
         node.label = describe("node", nodeNumber, e, "Descrizione");
@@ -204,7 +212,11 @@ NetworkNodes NodeReader::read(pugi::xml_node root, const NodeReadRules& rules) {
             if (!enable || std::string_view(enable.value()) != "1") continue;
             node.Vars.push_back(readVariable(VariableContext(node.label, varNumber, v), rules));
         }
-        if (node.Vars.empty()) continue;
+        if (node.Vars.empty()) {
+            note(LeftOut::Kind::NodeWithoutEnabledVariable, e);
+            continue;
+        }
+        if (writtenWireless && !rules.radio) note(LeftOut::Kind::WirelessNodeWithoutRadio, e);
         if (wireless) {
             nodes.keys.push_back(readKey(e, node.label));
             nodes.wireless.push_back(std::move(node));
