@@ -12,14 +12,12 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "base/MakerSite.h"
-#include "ui/MessageBox.h"
-#include "base/Settings.h"
 #include "app/TFNew_Project.h"
 #include "app/TFOpenConf.h"
-#include "ui/UiText.h"
-#include "ui/WidgetNames.h"
+#include "base/MakerSite.h"
+#include "base/Settings.h"
 #include "base/Workspace.h"
+#include "image/LeftOutText.h"
 #include "image/ProjectImageBuild.h"
 #include "network/TFMeter_Bus.h"
 #include "network/TFNewIDNode.h"
@@ -27,6 +25,9 @@
 #include "options/TFSoftOptions.h"
 #include "options/VersionFetcher.h"
 #include "params/TFParGen.h"
+#include "ui/MessageBox.h"
+#include "ui/UiText.h"
+#include "ui/WidgetNames.h"
 #include "update/TFBootSer.h"
 #include "update/TFBootTCP.h"
 
@@ -62,7 +63,8 @@ TFCardenoreFirmWare::TFCardenoreFirmWare(int deviceType, const std::filesystem::
     m_newProject = new TFNew_Project(m_state, this);
     m_openConf = new TFOpenConf(m_state, this);
     m_about = new TFAbout(m_state, this);
-    m_options = new TFSoftOptions(m_state, [this] { Change_Language(); }, this);
+    m_options = new TFSoftOptions(
+        m_state, [this] { Change_Language(); }, this);
     m_parGen = new TFParGen(m_state, this);
     m_meterBus = new TFMeter_Bus(m_state, this);
     m_newIdNode = new TFNewIDNode(m_state, this);
@@ -73,8 +75,10 @@ TFCardenoreFirmWare::TFCardenoreFirmWare(int deviceType, const std::filesystem::
 }
 
 void TFCardenoreFirmWare::armUpdateTimer() {
-    if (m_state.Enable_Internet && m_state.Enable_Update) m_updateTimer->start();
-    else m_updateTimer->stop();
+    if (m_state.Enable_Internet && m_state.Enable_Update)
+        m_updateTimer->start();
+    else
+        m_updateTimer->stop();
 }
 
 void TFCardenoreFirmWare::Timer_UpdateTimer() {
@@ -161,14 +165,16 @@ void TFCardenoreFirmWare::buildControls() {
     m_webLink->setText(QString("<a href=\"%1\">%2</a>").arg(url, QString(kMakerHost).section("//", 1)));
     m_webLink->setTextInteractionFlags(Qt::TextBrowserInteraction);
     m_webLink->setOpenExternalLinks(false);
-    connect(m_webLink, &QLabel::linkActivated, this, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+    connect(m_webLink, &QLabel::linkActivated, this,
+            [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
     m_webLink->setGeometry(stepRect(4, 1).adjusted(20, 8, 100, 0));
     m_webLink->setVisible(model.webLink);
 
     m_updateLink = new QLabel(client);
     m_updateLink->setObjectName("LL_Update");
     m_updateLink->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    connect(m_updateLink, &QLabel::linkActivated, this, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+    connect(m_updateLink, &QLabel::linkActivated, this,
+            [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
     m_updateLink->setGeometry(kStepLeft, update->y() + 60, kClientWidth - 2 * kStepLeft, 20);
     m_updateLink->hide();
 
@@ -263,24 +269,34 @@ void TFCardenoreFirmWare::buttonClicked(QPushButton* button) {
     if (name == "Btn_CreateBin") return Update_Device();
     if (name == "Btn_ScanDecode") {
         std::error_code ec;
-        if (std::filesystem::exists(m_state.File_MBus, ec) && !MessageBox::askWarning(this, msg(m_state, 353)))
-            return;
+        if (std::filesystem::exists(m_state.File_MBus, ec) && !MessageBox::askWarning(this, msg(m_state, 353))) return;
         return;  // the Scan & Decode window comes with its own work
     }
 }
 
 void TFCardenoreFirmWare::Update_Device() {
     m_state.Dev_Variant = readDeviceVariant(m_state);
+    const auto compiled = image::compileProjectImages(m_state.DeviceType, m_state.Dev_Variant, m_state.Project_Dir);
+    if (!compiled.ok) {
+        MessageBox::error(this, qs(compiled.error));
+        return;
+    }
+    // The user decides, before anything is written, whether banks without part of the
+    // configuration may reach the converter.
+    if (!compiled.leftOut.empty() &&
+        !MessageBox::askWarning(this, qs(image::leftOutQuestion(m_state.Messages, compiled.leftOut))))
+        return;
     // Nothing is handed to the updater unless every bank file was written: flashing the
     // previous, stale files would report an update that did not happen.
-    const auto result = image::buildProjectImages(m_state.DeviceType, m_state.Dev_Variant, m_state.Project_Dir,
-                                                  m_state.Project_Dir / "bin");
+    const auto result = image::writeProjectImages(compiled, m_state.Project_Dir / "bin");
     if (!result.ok) {
         MessageBox::error(this, qs(result.error));
         return;
     }
-    if (usesEthernetUpdate(m_state.DeviceType, m_state.Dev_Variant)) m_bootTcp->exec();
-    else m_bootSer->exec();
+    if (usesEthernetUpdate(m_state.DeviceType, m_state.Dev_Variant))
+        m_bootTcp->exec();
+    else
+        m_bootSer->exec();
 }
 
 void TFCardenoreFirmWare::closeEvent(QCloseEvent* event) {
