@@ -12,10 +12,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "ui/UiText.h"
-#include "ui/WidgetNames.h"
 #include "common/NumberText.h"
 #include "network/NetworkCodeTables.h"
+#include "ui/UiText.h"
+#include "ui/WidgetNames.h"
 
 namespace cardenor::ui {
 
