@@ -89,7 +89,8 @@ const FieldsCase kFields[] = {
     {"EmptyPlainText", "01 7C 00 05", 0, 0, 0, 0, "Istantaneous value", "$01", "", 0x7C, "", "", "05", 1, 1},
     {"NoDataBytes", "00 13", 0, 0, 0, 0, "Istantaneous value", "$00", "", 0x13, "", "", "", 0, 0},
 };
-INSTANTIATE_TEST_SUITE_P(Fields, RecordFields, ::testing::ValuesIn(kFields));
+INSTANTIATE_TEST_SUITE_P(Fields, RecordFields, ::testing::ValuesIn(kFields),
+                         [](const auto& info) { return info.param.name; });
 
 struct StopCase {
     std::string name;
@@ -148,7 +149,7 @@ const StopCase kEnds[] = {
     {"TenVifesAccepted", "04 93 " + repeat("BB ", 9) + "3B 15 CD 5B 07", mtWired, 1, true, RecordStop::EndOfData, 16},
     {"ElevenVifes", R + "04 93 " + repeat("BB ", 10) + "3B 15 CD 5B 07", mtWired, 1, true, RecordStop::TooManyVIFEs, 6},
 };
-INSTANTIATE_TEST_SUITE_P(Ends, ParseEnd, ::testing::ValuesIn(kEnds));
+INSTANTIATE_TEST_SUITE_P(Ends, ParseEnd, ::testing::ValuesIn(kEnds), [](const auto& info) { return info.param.name; });
 
 TEST(RecordParser, WirelessFillersLeavePlaceholders) {
     RecordParser parser(mtWireless);
