@@ -24,6 +24,7 @@ for harness in build-fuzz/fuzz/fuzz_*; do
     fuzz_network_document) extra=tests/data/network ;;
     fuzz_image_build) extra=tests/data/image ;;
     fuzz_language_file) extra=data/LANGUAGE ;;
+    fuzz_settings) extra=tests/data/base/settings ;;
     *) extra="" ;;
   esac
   [[ -n "$extra" && -d "$extra" ]] && seeds+=("$extra")

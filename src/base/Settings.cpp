@@ -6,19 +6,20 @@
 namespace cardenor {
 
 namespace {
-std::filesystem::path settingsFile(const AppState& state) { return state.App_Dir / "Cardenor.xml"; }
-}  // namespace
 
-void readSettings(AppState& state) {
+std::filesystem::path settingsFile(const AppState& state) { return state.App_Dir / "Cardenor.xml"; }
+
+void setDefaults(AppState& state) {
     state.Project_Name.clear();
     state.Project_Dir.clear();
     state.Last_IP_Address = "192.168.2.205";
     state.Language = "English";
     state.Enable_Internet = false;
     state.Enable_Update = false;
+}
 
-    pugi::xml_document doc;
-    if (!loadXmlFile(settingsFile(state), doc)) return;
+// Each value on its own: a missing element gives that value's default.
+void readValues(AppState& state, const pugi::xml_document& doc) {
     const auto root = firstElement(doc);
     if (!root) return;
     if (auto v = childText(root, "lastproj/projectname")) state.Project_Name = *v;
@@ -26,6 +27,20 @@ void readSettings(AppState& state) {
     if (auto v = childText(root, "lastlang/language")) state.Language = *v;
     state.Enable_Internet = childText(root, "lastinternet/enable_internet").value_or("") == "1";
     state.Enable_Update = childText(root, "lastinternet/enable_update").value_or("") == "1";
+}
+
+}  // namespace
+
+void readSettings(AppState& state) {
+    setDefaults(state);
+    pugi::xml_document doc;
+    if (loadXmlFile(settingsFile(state), doc)) readValues(state, doc);
+}
+
+void readSettingsText(AppState& state, std::string_view bytes) {
+    setDefaults(state);
+    pugi::xml_document doc;
+    if (doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_comments)) readValues(state, doc);
 }
 
 std::string settingsDocument(const AppState& state) {

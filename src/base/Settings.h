@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/AppState.h"
 
@@ -9,6 +10,9 @@ namespace cardenor {
 // Cardenor.xml beside the executable: last configuration, last device address, language and
 // the internet options. A missing, unreadable or incomplete file gives defaults per value.
 void readSettings(AppState& state);
+
+// The same from the bytes of a settings file (text that is not XML gives the defaults).
+void readSettingsText(AppState& state, std::string_view bytes);
 
 // The settings document, written without declaration and indentation.
 std::string settingsDocument(const AppState& state);
