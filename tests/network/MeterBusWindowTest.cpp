@@ -750,6 +750,10 @@ private slots:
         click(root()->child(1));
         QVERIFY(find<QWidget>("P_wMBus_Node")->isVisible());
         QVERIFY(m_window->grab().save(QString::fromStdString((docs / "network-wireless.png").string())));
+        root()->child(0)->setExpanded(true);
+        click(root()->child(0)->child(0));
+        QCOMPARE(find<QTabWidget>("PC_Pages")->currentIndex(), 1);
+        QVERIFY(m_window->grab().save(QString::fromStdString((docs / "network-variable.png").string())));
     }
 };
 
