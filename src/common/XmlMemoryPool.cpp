@@ -71,7 +71,20 @@ void XmlMemoryPool::deallocate(void* block) {
     std::free(raw);
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CARDENOR_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define CARDENOR_ADDRESS_SANITIZER 1
+#endif
+
 bool XmlMemoryPool::install() {
+#ifdef CARDENOR_ADDRESS_SANITIZER
+    // Under AddressSanitizer every block goes back to malloc, so that a use after free is caught.
+    return false;
+#endif
     pool();
     pugi::set_memory_management_functions(&XmlMemoryPool::allocate, &XmlMemoryPool::deallocate);
     return true;

@@ -18,7 +18,8 @@ public:
     static void* allocate(std::size_t size);
     static void deallocate(void* block);
 
-    // Makes pugixml allocate through the pool; returns true (for a static initializer).
+    // Makes pugixml allocate through the pool (not under AddressSanitizer, which must see every
+    // free); returns whether it did (for a static initializer).
     static bool install();
     // Bytes of freed blocks kept for reuse.
     static std::size_t pooledBytes();

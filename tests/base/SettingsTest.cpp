@@ -131,3 +131,14 @@ TEST(SettingsText, SampleFiles) {
         EXPECT_EQ(again.Last_IP_Address, state.Last_IP_Address) << c.file;
     }
 }
+
+TEST(SettingsText, CarriageReturnInAValueSurvivesASave) {
+    // A hand-edited file may hold one as a character reference; saving must not turn it into a
+    // line feed.
+    AppState state(7);
+    readSettingsText(state, "<Conf_Settings><lastlang><language>A&#13;B</language></lastlang></Conf_Settings>");
+    ASSERT_EQ(state.Language, "A\rB");
+    AppState again(7);
+    readSettingsText(again, settingsDocument(state));
+    EXPECT_EQ(again.Language, "A\rB");
+}
