@@ -222,10 +222,6 @@ std::string lowerFirst(std::string text) {
     return text;
 }
 
-}  // namespace
-
-namespace {
-
 // Parses text in place (the parser writes into it). original gives the unchanged bytes, asked for
 // only to say where a parse error is.
 template <typename Original>
