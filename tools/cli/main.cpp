@@ -18,7 +18,7 @@ void printUsage(std::ostream& out) {
            "  --version      the model's software code, description and version\n"
            "\n"
            "commands:\n"
-           "  build-images [--out DIR] [--strict] [--allow-empty] PROJECT_DIR   compile the project into its bank files\n"
+           "  build-images [--out DIR] [--strict] [--allow-empty] PROJECT_DIR   compile its bank files\n"
            "  decode [--json] HEX | --file F         decode M-Bus frames\n";
 }
 
