@@ -1,23 +1,19 @@
-// Any bytes as Cardenor.xml: read without a crash, defaults where values are missing.
+// Any bytes as Cardenor.xml: read without a crash, defaults where values are missing, and what was
+// read is written back and reads again to the same settings.
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
+#include <cstdlib>
+#include <string_view>
 
 #include "base/Settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const auto dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("cardenor-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    {
-        std::ofstream out(dir / "Cardenor.xml", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
     cardenor::AppState state(7);
-    state.App_Dir = dir;
-    cardenor::readSettings(state);
+    cardenor::readSettingsText(state, std::string_view(reinterpret_cast<const char*>(data), size));
+    cardenor::AppState again(7);
+    cardenor::readSettingsText(again, cardenor::settingsDocument(state));
+    if (again.Project_Name != state.Project_Name || again.Last_IP_Address != state.Last_IP_Address ||
+        again.Language != state.Language || again.Enable_Internet != state.Enable_Internet ||
+        again.Enable_Update != state.Enable_Update)
+        std::abort();
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "base/MakerSite.h"
 #include "base/Settings.h"
 #include "base/Workspace.h"
+#include "image/LeftOutText.h"
 #include "image/ProjectImageBuild.h"
 #include "network/TFMeter_Bus.h"
 #include "network/TFNewIDNode.h"
@@ -292,10 +293,19 @@ void TFCardenoreFirmWare::Scan_Decode() {
 
 void TFCardenoreFirmWare::Update_Device() {
     m_state.Dev_Variant = readDeviceVariant(m_state);
+    const auto compiled = image::compileProjectImages(m_state.DeviceType, m_state.Dev_Variant, m_state.Project_Dir);
+    if (!compiled.ok) {
+        MessageBox::error(this, qs(compiled.error));
+        return;
+    }
+    // The user decides, before anything is written, whether banks without part of the
+    // configuration may reach the converter.
+    if (!compiled.leftOut.empty() &&
+        !MessageBox::askWarning(this, qs(image::leftOutQuestion(m_state.Messages, compiled.leftOut))))
+        return;
     // Nothing is handed to the updater unless every bank file was written: flashing the
     // previous, stale files would report an update that did not happen.
-    const auto result = image::buildProjectImages(m_state.DeviceType, m_state.Dev_Variant, m_state.Project_Dir,
-                                                  m_state.Project_Dir / "bin");
+    const auto result = image::writeProjectImages(compiled, m_state.Project_Dir / "bin");
     if (!result.ok) {
         MessageBox::error(this, qs(result.error));
         return;

@@ -6,10 +6,10 @@
 namespace cardenor {
 
 namespace {
-std::filesystem::path settingsFile(const AppState& state) { return state.App_Dir / "Cardenor.xml"; }
-}  // namespace
 
-void readSettings(AppState& state) {
+std::filesystem::path settingsFile(const AppState& state) { return state.App_Dir / "Cardenor.xml"; }
+
+void setDefaults(AppState& state) {
     state.Project_Name.clear();
     state.Project_Dir.clear();
     state.Last_IP_Address = "192.168.2.205";
@@ -19,9 +19,10 @@ void readSettings(AppState& state) {
     state.Last_Scan_IP_Address.clear();
     state.Last_Scan_Port.clear();
     state.Last_Scan_Project_Address.clear();
+}
 
-    pugi::xml_document doc;
-    if (!loadXmlFile(settingsFile(state), doc)) return;
+// Each value on its own: a missing element gives that value's default.
+void readValues(AppState& state, const pugi::xml_document& doc) {
     const auto root = firstElement(doc);
     if (!root) return;
     if (auto v = childText(root, "lastproj/projectname")) state.Project_Name = *v;
@@ -32,6 +33,20 @@ void readSettings(AppState& state) {
     if (auto v = childText(root, "lastscan/ipaddress")) state.Last_Scan_IP_Address = *v;
     if (auto v = childText(root, "lastscan/port")) state.Last_Scan_Port = *v;
     if (auto v = childText(root, "lastscan/projectaddress")) state.Last_Scan_Project_Address = *v;
+}
+
+}  // namespace
+
+void readSettings(AppState& state) {
+    setDefaults(state);
+    pugi::xml_document doc;
+    if (loadXmlFile(settingsFile(state), doc)) readValues(state, doc);
+}
+
+void readSettingsText(AppState& state, std::string_view bytes) {
+    setDefaults(state);
+    pugi::xml_document doc;
+    if (doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_comments)) readValues(state, doc);
 }
 
 std::string settingsDocument(const AppState& state) {
@@ -53,6 +68,8 @@ std::string settingsDocument(const AppState& state) {
     }
     return xmlToString(doc);
 }
+
+void removeSettingsLeftovers(const AppState& state) { removeLeftoverTemporaries(settingsFile(state)); }
 
 std::string Save_Setting(const AppState& state) {
     return saveFileAtomically(settingsFile(state), settingsDocument(state));

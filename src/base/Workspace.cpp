@@ -106,6 +106,7 @@ void initWorkspace(AppState& state, const fs::path& appDir) {
 
 void startUp(AppState& state, const fs::path& appDir) {
     initWorkspace(state, appDir);
+    removeSettingsLeftovers(state);
     readSettings(state);
     LoadLanguage(state.Messages, state.Language_Dir, state.Language);
     restoreActiveConfiguration(state);
@@ -134,9 +135,18 @@ bool isPlainFolderName(const std::string& name) {
     return true;
 }
 
+bool survivesRestart(const std::string& name) {
+    // The settings file keeps the name as XML text, which drops a text of blanks only and turns
+    // a carriage return into a line feed; control characters are not allowed in XML at all.
+    if (name.find_first_not_of(' ') == std::string::npos) return false;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
 int createProject(AppState& state, const std::string& name) {
     if (name.empty()) return 32;
-    if (!isPlainFolderName(name)) return 30;
+    if (!isPlainFolderName(name) || !survivesRestart(name)) return 30;
     const auto dir = state.Projects_Dir / name;
     std::error_code ec;
     if (fs::exists(dir, ec)) return 31;

@@ -60,7 +60,8 @@ void Set_Files(AppState& state);
 
 // Creates configuration `name` (exactly as typed) with its "bin" folder and makes it active.
 // Returns 0 on success or the index of the message to show: 32 empty name, 31 folder exists,
-// 30 refused (including any name that would leave the PROJECTS folder).
+// 30 refused (including any name that would leave the PROJECTS folder, and any name that the
+// settings file could not give back at the next start, see survivesRestart).
 int createProject(AppState& state, const std::string& name);
 
 // Folder names in PROJECTS, in the order the file system lists them.
@@ -76,6 +77,10 @@ void openConfiguration(AppState& state, const std::string& name);
 // The device variant that Update Device reads from the project's ParGen.xml ("Sel_Dev");
 // 0 for the types without variants, a missing file, element or number.
 int readDeviceVariant(const AppState& state);
+
+// True when a configuration name reads back unchanged from the settings file: not only blanks
+// and without control characters (a carriage return, a tab...).
+bool survivesRestart(const std::string& name);
 
 // True when `name` names a folder directly inside PROJECTS (no separators, ".", "..").
 bool isPlainFolderName(const std::string& name);

@@ -3,13 +3,24 @@
 #include <sstream>
 
 #include "common/AtomicFile.h"
+#include "common/XmlMemoryPool.h"
 
 namespace cardenor {
+
+namespace {
+// Every program that reads documents links this file, so the parser's pool is in place before
+// main() and before the first document.
+[[maybe_unused]] const bool kXmlMemoryPooled = XmlMemoryPool::install();
+}  // namespace
 
 std::string xmlToString(const pugi::xml_document& doc) {
     std::ostringstream out;
     doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return out.str();
+    // A carriage return in a text would read back as a line feed (XML normalises line ends): it is
+    // written as a character reference. The raw format writes no line ends of its own.
+    std::string text = out.str();
+    for (auto at = text.find('\r'); at != std::string::npos; at = text.find('\r', at + 5)) text.replace(at, 1, "&#13;");
+    return text;
 }
 
 std::string saveXmlAtomically(const std::filesystem::path& target, const pugi::xml_document& doc) {

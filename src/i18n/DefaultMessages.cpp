@@ -434,7 +434,9 @@ constexpr DefaultText kDefaults[] = {
     {427, "Start Scan By Secondary Address"},
     {428, "Finish Scan By Secondary Address"},
     {429, "Error! Device Analyzer not found"},
-    {430, "Configuration saved! To do a new Scan press \"New Scan\" button otherwise press top-right \"X\" to close the page"},
+    {430,
+     "Configuration saved! To do a new Scan press \"New Scan\" button otherwise press top-right \"X\" to close the "
+     "page"},
     {431, "Scan Method"},
     {432, "M-Bus Wired"},
     {433, "M-Bus Wireless"},
@@ -472,6 +474,17 @@ constexpr DefaultText kDefaults[] = {
     {708, "Error row "},
     {709, "!! Modbus Start Address cannot be empty"},
     {710, "!! Modbus Start Address must be between 1 and 59999"},
+    {750, "Update Device: the converter will not get everything this configuration holds:"},
+    {751, "ParGen.xml is missing: the converter gets the default communication parameters."},
+    {752, "ParGen.xml: the value of "},
+    {753, " is not a number; the converter gets the default "},
+    {754, " instead."},
+    {755, "Node "},
+    {756, " is left out: it is a wired meter, and \"M-Bus on Wire\" is \"Not Present\" in Set Communication."},
+    {757, " is left out: it is a wired meter, and without ParGen.xml the wired M-Bus port counts as absent."},
+    {758, " is a wireless meter, but this converter has no wireless M-Bus radio: it will not be read."},
+    {759, " is left out: none of its variables is enabled."},
+    {760, "Do you want to go on with the update anyway?"},
 };
 }  // namespace
 

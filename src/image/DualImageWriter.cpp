@@ -41,7 +41,7 @@ std::size_t DualImageWriter::build(ImageBuffer& buffer, bool ethernet) {
     rules.manufacturerData = ethernet;
     rules.postOperation = ethernet;
     NetworkNodes read;
-    if (m_docs.hasMBus()) read = NodeReader::read(m_docs.mbusRoot(), rules);
+    if (m_docs.hasMBus()) read = NodeReader::read(m_docs.mbusRoot(), rules, m_leftOut);
     auto& nodes = read.wired;
     const std::size_t variables = RecordAddresses::checkLimits(nodes);
 
@@ -71,7 +71,7 @@ std::size_t DualImageWriter::build(ImageBuffer& buffer, bool ethernet) {
     RecordAddresses::writeVariablesAndMap(buffer, out, nodes, header, ethernet);
 
     if (m_docs.hasParGen()) {
-        const ParGenValues pg(m_docs.parGenRoot());
+        const ParGenValues pg(m_docs.parGenRoot(), m_leftOut);
         static constexpr std::array<const char*, 12> kAddress{"IP_1", "IP_2", "IP_3", "IP_4", "SM_1", "SM_2",
                                                               "SM_3", "SM_4", "GA_1", "GA_2", "GA_3", "GA_4"};
         std::array<std::uint8_t, 12> address{};
@@ -113,6 +113,7 @@ std::size_t DualImageWriter::build(ImageBuffer& buffer, bool ethernet) {
             b.set32(TDual_Block::TCP_Timeout_ms, static_cast<std::uint32_t>(timeout) * 60000u);
             std::uint32_t fixC = pg.textIs("Enable_Use_Fix_C_Field", "1") ? 128 : 0;
             const auto fixValue = pg.text("Use_Fix_C_Field_Value");
+            pg.noteIfNotANumber("Use_Fix_C_Field_Value", "0");
             fixC += (!pg.number("Use_Fix_C_Field_Value") || *fixValue == "0") ? 91 : 123;
             b.set32(TDual_Block::Fix_C_Field, fixC);
             if (m_deviceType == 1 && requestType == 0 && pg.textIs("Reply_Exception_Until_First_Read", "1"))

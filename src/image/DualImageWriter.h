@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "image/ImageBuffer.h"
+#include "image/LeftOutList.h"
 #include "image/ProjectDocuments.h"
 #include "image/TDual_Block.h"
 
@@ -15,6 +16,8 @@ namespace cardenor::image {
 // entries and time points of 5 bytes. Every address in it is a position in the bank.
 class DualImageWriter {
 public:
+    // Where the writer tells what the image leaves out (nothing is told without one).
+    void setLeftOutList(LeftOutList* leftOut) { m_leftOut = leftOut; }
     DualImageWriter(int deviceType, const ProjectDocuments& docs) : m_deviceType(deviceType), m_docs(docs) {}
 
     std::size_t Build_Dual_Image_Eth(ImageBuffer& buffer);
@@ -30,6 +33,7 @@ private:
 
     int m_deviceType;
     const ProjectDocuments& m_docs;
+    LeftOutList* m_leftOut = nullptr;
     TDual_Block m_block;
 };
 

@@ -3,9 +3,11 @@
 #include <string>
 
 #include "base/DeviceCatalog.h"
+#include "common/NumberText.h"
 #include "image/DualImageWriter.h"
 #include "image/ImageBuildError.h"
 #include "image/NetworkImageWriter.h"
+#include "image/ParGenValues.h"
 #include "image/SingleImageWriter.h"
 
 namespace cardenor::image {
@@ -25,6 +27,8 @@ void ImageBuilder::Build_Images(const ProjectDocuments& docs) {
         throw ImageBuildError("Unknown converter model " + std::to_string(m_deviceType) + ".");
     for (auto* buffer : {&m_Bank2_Buf, &m_Bank1_Buf, &m_Bank_Buf, &m_Bank1_ESP32_Buf, &m_Bank2_ESP32_Buf})
         buffer->reset();
+    m_leftOut = {};
+    noteDocuments(docs);
     if (isDualProcessor()) {
         Build_Dual_Image(docs);
         Build_Network_Set(docs);
@@ -35,10 +39,25 @@ void ImageBuilder::Build_Images(const ProjectDocuments& docs) {
     }
 }
 
+void ImageBuilder::noteDocuments(const ProjectDocuments& docs) {
+    if (!docs.hasParGen()) {
+        m_leftOut.add({LeftOut::Kind::ParGenMissing, 0, "ParGen.xml", {}, {}});
+        return;
+    }
+    // The device variant comes from "Sel_Dev" as a plain decimal number; any other text selects
+    // variant 0 and so the other image layout and updater.
+    if (deviceModel(m_deviceType).variants.empty()) return;
+    const auto text = ParGenValues(docs.parGenRoot()).text("Sel_Dev");
+    if (!text) return;
+    const bool decimal = !text->empty() && text->find_first_of("$xX") == std::string_view::npos && parseInt32(*text);
+    if (!decimal) m_leftOut.add({LeftOut::Kind::ParGenNotANumber, 0, "Sel_Dev", std::string(*text), "0"});
+}
+
 void ImageBuilder::Build_Network_Set(const ProjectDocuments& docs) {
     m_parameters.Set_Default_Parameters();
     m_keys.Clear_Key_Table();
     NetworkImageWriter writer(m_deviceType, docs, m_parameters, m_keys);
+    writer.setLeftOutList(&m_leftOut);
     m_Bank2_Buf.setUsedLength(writer.Write_Network_Image(0, 0, m_Bank2_Buf));
     m_Bank1_Buf.setUsedLength(m_parameters.Write_Parameter_Block(0, m_Bank1_Buf));
     m_Bank1_Buf.setUsedLength(m_keys.Write_Key_Table(m_Bank1_Buf.usedLength(), m_Bank1_Buf));
@@ -60,6 +79,7 @@ void ImageBuilder::Build_Network_Set(const ProjectDocuments& docs) {
 
 void ImageBuilder::Build_Single_Image(const ProjectDocuments& docs) {
     SingleImageWriter writer(m_deviceType, docs);
+    writer.setLeftOutList(&m_leftOut);
     m_Bank2_Buf.setUsedLength(writer.Build_Single_Image(m_Bank2_Buf));
 }
 
@@ -67,6 +87,7 @@ void ImageBuilder::Build_Dual_Image(const ProjectDocuments& docs) {
     // The Ethernet variant of the model gets the Ethernet layout, every other variant the
     // serial one.
     DualImageWriter writer(m_deviceType, docs);
+    writer.setLeftOutList(&m_leftOut);
     m_Bank_Buf.setUsedLength(m_deviceVariant == 1 ? writer.Build_Dual_Image_Eth(m_Bank_Buf)
                                                   : writer.Build_Dual_Image_Ser(m_Bank_Buf));
 }

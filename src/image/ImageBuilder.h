@@ -6,6 +6,7 @@
 #include "image/BankFile.h"
 #include "image/ImageBuffer.h"
 #include "image/KeyTable.h"
+#include "image/LeftOutList.h"
 #include "image/ProjectDocuments.h"
 #include "image/TPar_Block.h"
 
@@ -25,6 +26,9 @@ public:
     // The bank files of the model, in writing order, each with the used bytes of its buffer.
     std::vector<BankFile> bankFiles() const;
 
+    // What the last build left out of the images (the user is asked before the updater runs).
+    const std::vector<LeftOut>& leftOut() const { return m_leftOut.items(); }
+
     const TPar_Block& parameters() const { return m_parameters; }
     const KeyTable& keys() const { return m_keys; }
     const ImageBuffer& Bank1_Buf() const { return m_Bank1_Buf; }
@@ -41,6 +45,7 @@ private:
     void Build_Network_Set(const ProjectDocuments& docs);
     void Build_Single_Image(const ProjectDocuments& docs);
     void Build_Dual_Image(const ProjectDocuments& docs);
+    void noteDocuments(const ProjectDocuments& docs);
     bool isDualProcessor() const;
     bool usesSingleBank() const;
 
@@ -53,6 +58,7 @@ private:
     ImageBuffer m_Bank2_ESP32_Buf{"the ESP32 bank 2", 131072};
     TPar_Block m_parameters;
     KeyTable m_keys;
+    LeftOutList m_leftOut;
 };
 
 }  // namespace cardenor::image

@@ -36,7 +36,7 @@ bool NetworkImageWriter::wirePortPresent() const {
     // of type 1, whose network holds only wired nodes.
     if (isOneOf(m_deviceType, {1, 1001, 2, 3})) return true;
     if (!m_docs.hasParGen()) return false;
-    return ParGenValues(m_docs.parGenRoot()).numberOr("Sel_Dev_MBus_Present", 0) == 1;
+    return ParGenValues(m_docs.parGenRoot(), m_leftOut).numberOr("Sel_Dev_MBus_Present", 0) == 1;
 }
 
 std::size_t NetworkImageWriter::Write_Network_Image(std::uint32_t baseAddress, std::size_t start, ImageBuffer& buffer) {
@@ -49,8 +49,9 @@ std::size_t NetworkImageWriter::Write_Network_Image(std::uint32_t baseAddress, s
     NodeReadRules rules;
     rules.nodeTypes = true;
     rules.wiredNodes = wirePortPresent();
+    rules.radio = isOneOf(m_deviceType, {6, 7, 1007});
     NetworkNodes nodes;
-    if (m_docs.hasMBus()) nodes = NodeReader::read(m_docs.mbusRoot(), rules);
+    if (m_docs.hasMBus()) nodes = NodeReader::read(m_docs.mbusRoot(), rules, m_leftOut);
 
     FormatLimits::checkNodeCount(nodes.wired.size(), "wired nodes");
     if (nodes.wireless.size() > KeyTable::capacity)
@@ -126,7 +127,7 @@ std::size_t NetworkImageWriter::Write_Network_Image(std::uint32_t baseAddress, s
 }
 
 void NetworkImageWriter::writeGeneralParameters(ImageCursor& out, const NetworkNodes& nodes) {
-    const ParGenValues pg(m_docs.parGenRoot());
+    const ParGenValues pg(m_docs.parGenRoot(), m_leftOut);
     const int type = m_deviceType;
     auto& par = m_parameters;
 
@@ -190,6 +191,7 @@ void NetworkImageWriter::writeGeneralParameters(ImageCursor& out, const NetworkN
 
     std::uint32_t fixC = pg.textIs("Enable_Use_Fix_C_Field", "1") ? 128 : 0;
     const auto fixValue = pg.text("Use_Fix_C_Field_Value");
+    pg.noteIfNotANumber("Use_Fix_C_Field_Value", "0");
     fixC += (!pg.number("Use_Fix_C_Field_Value") || *fixValue == "0") ? 91 : 123;
     par.set32(TPar_Block::Fix_C_Field, fixC);
 
@@ -203,6 +205,7 @@ void NetworkImageWriter::writeGeneralParameters(ImageCursor& out, const NetworkN
         par.setPortParity(TPar_Block::ModbusPort, parityCode(pg.requiredElement("Mod_Par", 0)));
         par.set32(TPar_Block::Mod_Id, low8(pg.requiredElement("Mod_Id", 1)));
         const auto stopBit = pg.number("Mod_StopBit");
+        pg.noteIfNotANumber("Mod_StopBit", "0");
         std::int64_t stopBits = stopBit ? std::int64_t{*stopBit} + 1 : 1;
         if (stopBits > 2) stopBits = 1;
         par.setPortStopBits(TPar_Block::ModbusPort, static_cast<std::uint32_t>(stopBits));
@@ -210,7 +213,7 @@ void NetworkImageWriter::writeGeneralParameters(ImageCursor& out, const NetworkN
     }
 
     // Wireless M-Bus receiver and general options.
-    par.set8(TPar_Block::Radio_Mode, radioModeCode(pg.numberOr("wMBus_Mode", -1)));
+    par.set8(TPar_Block::Radio_Mode, radioModeCode(pg.numberOr("wMBus_Mode", -1, "0")));
     par.set8(TPar_Block::Radio_Channel, low8(pg.numberOr("wMBus_Radio_Channel", 0)));
     par.set8(TPar_Block::Float_Words_Order, low8(pg.numberOr("MBus_Convert_Float_Option_Words_Order", 0)));
     par.set32(TPar_Block::Meter_Ext_Timeout, static_cast<std::uint32_t>(pg.numberOr("Meter_Extention_TimeOut", 0)));

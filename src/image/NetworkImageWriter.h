@@ -6,6 +6,7 @@
 #include "image/ImageBuffer.h"
 #include "image/ImageCursor.h"
 #include "image/KeyTable.h"
+#include "image/LeftOutList.h"
 #include "image/NetworkNodes.h"
 #include "image/ProjectDocuments.h"
 #include "image/TPar_Block.h"
@@ -18,6 +19,8 @@ namespace cardenor::image {
 // project.
 class NetworkImageWriter {
 public:
+    // Where the writer tells what the image leaves out (nothing is told without one).
+    void setLeftOutList(LeftOutList* leftOut) { m_leftOut = leftOut; }
     NetworkImageWriter(int deviceType, const ProjectDocuments& docs, TPar_Block& parameters, KeyTable& keys)
         : m_deviceType(deviceType), m_docs(docs), m_parameters(parameters), m_keys(keys) {}
 
@@ -38,6 +41,7 @@ private:
 
     int m_deviceType;
     const ProjectDocuments& m_docs;
+    LeftOutList* m_leftOut = nullptr;
     TPar_Block& m_parameters;
     KeyTable& m_keys;
 };

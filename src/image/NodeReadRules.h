@@ -12,6 +12,7 @@ struct NodeReadRules {
     EnableTest enableTest = EnableTest::IntegerIsOne;
     bool nodeTypes = false;        // MBus_Type separates wired (1) from wireless nodes
     bool wiredNodes = true;        // wired nodes are compiled (the converter's wire port is present)
+    bool radio = false;            // the model has a wireless M-Bus radio
     bool accessNumber = true;      // Access_Number read (else 0)
     bool manufacturerData = true;  // Manufacturer_Specific_Data, MSD_Length, MSD_Offset read (else 0)
     bool postOperation = true;     // Post_Operation read (else 0)

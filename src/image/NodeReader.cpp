@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/NumberText.h"
+#include "common/QuotedText.h"
 #include "image/AttributeCursor.h"
 #include "image/CodeTables.h"
 #include "image/ImageBuildError.h"
@@ -44,7 +45,7 @@ std::uint16_t low16(std::int32_t v) { return static_cast<std::uint16_t>(static_c
 std::string describe(const char* kind, std::size_t number, pugi::xml_node element, const char* nameAttribute) {
     std::string text = std::string(kind) + " " + std::to_string(number);
     const auto name = element.attribute(nameAttribute);
-    if (name) text += std::string(" \"") + name.value() + "\"";
+    if (name) text += " " + quotedText(name.value());
     return text;
 }
 
@@ -62,7 +63,8 @@ public:
             refuse(std::string("the attribute \"") + name + "\" is missing; it is required to build the images.");
         const auto value = parseInt32(attr.value());
         if (!value)
-            refuse(std::string("the attribute \"") + name + "\" does not hold a number (\"" + attr.value() + "\").");
+            refuse(std::string("the attribute \"") + name + "\" does not hold a number (" + quotedText(attr.value()) +
+                   ").");
         return *value;
     }
     [[noreturn]] void refuse(const std::string& why) const {
@@ -162,7 +164,7 @@ TKey_Item readKey(pugi::xml_node element, const std::string& label) {
             const auto value = attr ? parseInt32(attr.value()) : std::nullopt;
             if (!value)
                 throw ImageBuildError("M_Bus.xml, " + label + ": the key byte \"" + name +
-                                      (attr ? "\" does not hold a number (\"" + std::string(attr.value()) + "\")."
+                                      (attr ? "\" does not hold a number (" + quotedText(attr.value()) + ")."
                                             : "\" is missing; the node's key is in use."));
             key.Key[i] = low8(*value);
         }
@@ -181,16 +183,24 @@ bool nodeEnabled(pugi::xml_node e, const NodeReadRules& rules) {
 
 }  // namespace
 
-NetworkNodes NodeReader::read(pugi::xml_node root, const NodeReadRules& rules) {
+NetworkNodes NodeReader::read(pugi::xml_node root, const NodeReadRules& rules, LeftOutList* leftOut) {
     NetworkNodes nodes;
     std::size_t nodeNumber = 0;
+    auto note = [&](LeftOut::Kind kind, pugi::xml_node e) {
+        if (leftOut) leftOut->add({kind, nodeNumber, e.attribute("Descrizione").value(), {}, {}});
+    };
     for (auto e = root.first_child(); e; e = e.next_sibling()) {
         if (e.type() != pugi::node_element) continue;
         ++nodeNumber;
         if (!nodeEnabled(e, rules)) continue;
         AttributeCursor attributes(e);
-        const bool wireless = rules.nodeTypes && attrOr(attributes, "MBus_Type", 1) != 1;
-        if (!wireless && !rules.wiredNodes) continue;
+        // A node written as wireless (MBus_Type other than 1) on a model without a radio.
+        const bool writtenWireless = attrOr(attributes, "MBus_Type", 1) != 1;
+        const bool wireless = rules.nodeTypes && writtenWireless;
+        if (!wireless && !rules.wiredNodes) {
+            note(LeftOut::Kind::WiredNodeWithoutPort, e);
+            continue;
+        }
 
         TNodo node = readNodeFields(e, wireless, rules);
         node.label = describe("node", nodeNumber, e, "Descrizione");
@@ -202,7 +212,11 @@ NetworkNodes NodeReader::read(pugi::xml_node root, const NodeReadRules& rules) {
             if (!enable || std::string_view(enable.value()) != "1") continue;
             node.Vars.push_back(readVariable(VariableContext(node.label, varNumber, v), rules));
         }
-        if (node.Vars.empty()) continue;
+        if (node.Vars.empty()) {
+            note(LeftOut::Kind::NodeWithoutEnabledVariable, e);
+            continue;
+        }
+        if (writtenWireless && !rules.radio) note(LeftOut::Kind::WirelessNodeWithoutRadio, e);
         if (wireless) {
             nodes.keys.push_back(readKey(e, node.label));
             nodes.wireless.push_back(std::move(node));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/NumberText.h"
+#include "common/QuotedText.h"
 #include "image/ImageBuildError.h"
 
 namespace cardenor::image {
@@ -28,8 +29,16 @@ std::optional<std::int32_t> ParGenValues::number(const char* name) const {
     return parseInt32(*t);
 }
 
-std::int32_t ParGenValues::numberOr(const char* name, std::int32_t fallback) const {
-    return number(name).value_or(fallback);
+void ParGenValues::noteIfNotANumber(const char* name, std::string_view shownFallback) const {
+    const auto t = text(name);
+    if (!m_leftOut || !t || parseInt32(*t)) return;
+    m_leftOut->add({LeftOut::Kind::ParGenNotANumber, 0, name, std::string(*t), std::string(shownFallback)});
+}
+
+std::int32_t ParGenValues::numberOr(const char* name, std::int32_t fallback, std::string_view shownFallback) const {
+    const auto value = number(name);
+    if (!value) noteIfNotANumber(name, shownFallback.empty() ? std::to_string(fallback) : std::string(shownFallback));
+    return value.value_or(fallback);
 }
 
 std::int32_t ParGenValues::required(const char* name) const {
@@ -37,14 +46,15 @@ std::int32_t ParGenValues::required(const char* name) const {
     if (!t) missing(name);
     const auto value = parseInt32(*t);
     if (!value)
-        throw ImageBuildError(std::string("ParGen.xml: the element \"") + name + "\" does not hold a number (\"" +
-                              std::string(*t) + "\").");
+        throw ImageBuildError(std::string("ParGen.xml: the element \"") + name + "\" does not hold a number (" +
+                              quotedText(*t) + ").");
     return *value;
 }
 
 std::int32_t ParGenValues::requiredElement(const char* name, std::int32_t fallbackWhenNotNumber) const {
     const auto t = text(name);
     if (!t) missing(name);
+    noteIfNotANumber(name, std::to_string(fallbackWhenNotNumber));
     return parseInt32(*t).value_or(fallbackWhenNotNumber);
 }
 

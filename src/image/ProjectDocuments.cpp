@@ -20,6 +20,16 @@ pugi::xml_node rootOf(const pugi::xml_document& doc, const char* fileName) {
     return root;
 }
 
+// A document is missing only when nothing at all is at its place (a link to nothing counts as
+// missing); a folder that cannot be looked into is an error, not a missing document.
+bool present(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return false;
+    if (ec) throw ImageBuildError("Cannot read " + file.string() + ": " + ec.message() + ".");
+    return true;
+}
+
 }  // namespace
 
 pugi::xml_node ProjectDocuments::parse(pugi::xml_document& doc, const std::string& text, const char* fileName) {
@@ -32,6 +42,14 @@ pugi::xml_node ProjectDocuments::parse(pugi::xml_document& doc, const std::strin
 
 pugi::xml_node ProjectDocuments::loadFile(pugi::xml_document& doc, const std::filesystem::path& file,
                                           const char* fileName) {
+    // Only a regular file is read: a folder gives no XML, and a pipe could keep the build waiting.
+    std::error_code ec;
+    const auto type = std::filesystem::status(file, ec).type();
+    if (type == std::filesystem::file_type::directory)
+        throw ImageBuildError(std::string(fileName) + " is a folder, not a file (" + file.string() + ").");
+    if (type != std::filesystem::file_type::regular)
+        throw ImageBuildError(std::string(fileName) + " is not a regular file but a device, a pipe or a socket (" +
+                              file.string() + ").");
     const auto result = doc.load_file(file.c_str(), pugi::parse_default | pugi::parse_comments);
     if (result.status == pugi::status_file_not_found || result.status == pugi::status_io_error)
         throw ImageBuildError("Cannot read " + file.string() + ".");
@@ -51,14 +69,13 @@ void ProjectDocuments::clear() {
 
 void ProjectDocuments::loadFolder(const std::filesystem::path& projectDir) {
     clear();
-    std::error_code ec;
     const auto parGenFile = projectDir / kParGen;
-    if (std::filesystem::exists(parGenFile, ec)) {
+    if (present(parGenFile)) {
         m_parGenRoot = loadFile(m_parGen, parGenFile, kParGen);
         m_hasParGen = true;
     }
     const auto mbusFile = projectDir / kMBus;
-    if (std::filesystem::exists(mbusFile, ec)) {
+    if (present(mbusFile)) {
         m_mbusRoot = loadFile(m_mbus, mbusFile, kMBus);
         m_hasMBus = true;
     }

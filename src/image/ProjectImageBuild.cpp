@@ -9,32 +9,45 @@
 
 namespace cardenor::image {
 
-ImageBuildResult buildProjectImages(int deviceType, int deviceVariant, const std::filesystem::path& projectDir,
-                                    const std::filesystem::path& outDir) {
-    ImageBuildResult result;
-    std::vector<BankFile> files;
+CompiledImages compileProjectImages(int deviceType, int deviceVariant, const std::filesystem::path& projectDir) {
+    CompiledImages compiled;
     try {
         ProjectDocuments docs;
         docs.loadFolder(projectDir);
         ImageBuilder builder(deviceType, deviceVariant);
         builder.Build_Images(docs);
-        files = builder.bankFiles();
+        compiled.files = builder.bankFiles();
+        compiled.leftOut = builder.leftOut();
+        compiled.ok = true;
     } catch (const ImageBuildError& e) {
-        result.error = e.what();
+        compiled.error = e.what();
+    }
+    return compiled;
+}
+
+ImageBuildResult writeProjectImages(const CompiledImages& compiled, const std::filesystem::path& outDir) {
+    ImageBuildResult result;
+    result.leftOut = compiled.leftOut;
+    if (!compiled.ok) {
+        result.error = compiled.error;
         return result;
     }
-
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
     if (ec || !std::filesystem::is_directory(outDir, ec)) {
         result.error = "Cannot create the folder " + outDir.string() + (ec ? ": " + ec.message() : std::string()) + ".";
         return result;
     }
-    result.error = BankFileWriter::Write_Bank_Files(outDir, files);
+    result.error = BankFileWriter::Write_Bank_Files(outDir, compiled.files);
     if (!result.error.empty()) return result;
-    for (const auto& file : files) result.files.push_back({file.name, file.bytes.size()});
+    for (const auto& file : compiled.files) result.files.push_back({file.name, file.bytes.size()});
     result.ok = true;
     return result;
+}
+
+ImageBuildResult buildProjectImages(int deviceType, int deviceVariant, const std::filesystem::path& projectDir,
+                                    const std::filesystem::path& outDir) {
+    return writeProjectImages(compileProjectImages(deviceType, deviceVariant, projectDir), outDir);
 }
 
 }  // namespace cardenor::image

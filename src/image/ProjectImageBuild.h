@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "image/BankFile.h"
+#include "image/LeftOut.h"
+
 namespace cardenor::image {
 
 struct BuiltFile {
@@ -12,14 +15,29 @@ struct BuiltFile {
     std::size_t size;
 };
 
+// The bank files of a project, compiled in memory and not yet written.
+struct CompiledImages {
+    bool ok = false;
+    std::string error;             // why the project cannot be compiled
+    std::vector<BankFile> files;   // in writing order
+    std::vector<LeftOut> leftOut;  // what the images leave out (the build still succeeds)
+};
+
 struct ImageBuildResult {
     bool ok = false;
     std::string error;
     std::vector<BuiltFile> files;
+    std::vector<LeftOut> leftOut;
 };
 
-// Builds the images of the project in projectDir (ParGen.xml, M_Bus.xml) for the model and device variant
-// and writes the bank files into outDir (created if missing). On error nothing is written.
+// Compiles the project in projectDir (ParGen.xml, M_Bus.xml) for the model and device variant.
+// A folder, device or pipe where a document belongs is an error that says so.
+CompiledImages compileProjectImages(int deviceType, int deviceVariant, const std::filesystem::path& projectDir);
+
+// Writes compiled bank files into outDir (created if missing), all or none.
+ImageBuildResult writeProjectImages(const CompiledImages& compiled, const std::filesystem::path& outDir);
+
+// Both steps. On error nothing is written.
 ImageBuildResult buildProjectImages(int deviceType, int deviceVariant, const std::filesystem::path& projectDir,
                                     const std::filesystem::path& outDir);
 

@@ -20,7 +20,7 @@ std::uint8_t low8(std::int32_t v) { return static_cast<std::uint8_t>(static_cast
 }  // namespace
 
 std::uint8_t SingleImageWriter::serialPortSelection() const {
-    const ParGenValues pg(m_docs.parGenRoot());
+    const ParGenValues pg(m_docs.parGenRoot(), m_leftOut);
     if (m_deviceType == 4) {
         // Which of the two serial ports carries the M-Bus and which the Modbus slave.
         const std::int32_t mbus = pg.required("MBUS_Ser");
@@ -41,7 +41,7 @@ std::size_t SingleImageWriter::Build_Single_Image(ImageBuffer& buffer) {
     rules.enableTest = NodeReadRules::EnableTest::TextIsNotZero;
     rules.accessNumber = false;
     NetworkNodes read;
-    if (m_docs.hasMBus()) read = NodeReader::read(m_docs.mbusRoot(), rules);
+    if (m_docs.hasMBus()) read = NodeReader::read(m_docs.mbusRoot(), rules, m_leftOut);
     auto& nodes = read.wired;
     const std::size_t variables = RecordAddresses::checkLimits(nodes);
 
@@ -72,7 +72,7 @@ std::size_t SingleImageWriter::Build_Single_Image(ImageBuffer& buffer) {
     RecordAddresses::writeVariablesAndMap(buffer, out, nodes, 0, true);
 
     if (m_docs.hasParGen()) {
-        const ParGenValues pg(m_docs.parGenRoot());
+        const ParGenValues pg(m_docs.parGenRoot(), m_leftOut);
         out.u8(serialPortSelection());
         out.u8(low8(pg.required("Mod_Baud")));
         out.u8(low8(pg.required("Mod_Par")));

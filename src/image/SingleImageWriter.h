@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "image/ImageBuffer.h"
+#include "image/LeftOutList.h"
 #include "image/ProjectDocuments.h"
 
 namespace cardenor::image {
@@ -12,6 +13,8 @@ namespace cardenor::image {
 // a 13-byte settings section. It starts at position 0 and every address in it is a position.
 class SingleImageWriter {
 public:
+    // Where the writer tells what the image leaves out (nothing is told without one).
+    void setLeftOutList(LeftOutList* leftOut) { m_leftOut = leftOut; }
     SingleImageWriter(int deviceType, const ProjectDocuments& docs) : m_deviceType(deviceType), m_docs(docs) {}
 
     // Writes the image into buffer from 0; returns its length.
@@ -26,6 +29,7 @@ private:
 
     int m_deviceType;
     const ProjectDocuments& m_docs;
+    LeftOutList* m_leftOut = nullptr;
 };
 
 }  // namespace cardenor::image

@@ -9,10 +9,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "ui/UiText.h"
-#include "ui/WidgetNames.h"
 #include "network/NetworkCodeTables.h"
 #include "network/NetworkModel.h"
+#include "ui/UiText.h"
+#include "ui/WidgetNames.h"
 
 namespace cardenor::ui {
 

@@ -12,10 +12,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "ui/UiText.h"
-#include "ui/WidgetNames.h"
 #include "common/NumberText.h"
 #include "network/NetworkCodeTables.h"
+#include "ui/UiText.h"
+#include "ui/WidgetNames.h"
 
 namespace cardenor::ui {
 
@@ -118,6 +118,12 @@ MeterVariablePage::MeterVariablePage(AppState& state, QWidget* parent) : QWidget
     for (int u = 0; u < codes::kUnitEntries; ++u) m_unit->addItem(QString::number(u));
     fill(m_vife, codes::VIFE);
     fill(m_post, codes::Post_Operation);
+    // The boxes take the page's width, not their longest entry's: the page fits its panel without a
+    // horizontal scroll bar, and the opened lists are as wide as their entries.
+    for (auto* box : {m_tod, m_ff, m_dim, m_unit, m_vife, m_post}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(12);
+    }
     Select_Width_ComboBox(m_tod, 30);
     Select_Width_ComboBox(m_vife, 65);
 

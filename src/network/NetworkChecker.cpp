@@ -19,6 +19,8 @@ std::int64_t value32(const std::string& text) { return parseInt32(text).value_or
 std::int64_t value64(const std::string& text) { return parseInt64(text).value_or(-1); }
 bool inRange(std::int64_t value, std::int64_t lo, std::int64_t hi) { return value >= lo && value <= hi; }
 bool inBlock(std::int64_t reg, std::int64_t base) { return reg >= base && reg < base + kTimePointRegisters; }
+// The address of the kind not selected is not checked: an empty field stores 0.
+bool unusedAddressStorable(const std::string& text) { return text.empty() || parseInt32(text).has_value(); }
 
 }  // namespace
 
@@ -187,8 +189,9 @@ bool NetworkChecker::checkWiredPanel(const NodePanel& p, CheckResult& result) co
     const auto address = value32(secondary ? p.Node_Sec : p.Node_Pri);
     if (!secondary && !inRange(address, 0, 255)) return fail(229);
     if (secondary && !inRange(address, 0, 99999999)) return fail(230);
-    // Both addresses are stored: the one not selected must hold a number too.
-    if (!parseInt32(secondary ? p.Node_Pri : p.Node_Sec)) return fail(secondary ? 229 : 230);
+    // Both addresses are stored: the one not selected stores 0 when empty, and must otherwise
+    // hold a number (what was typed there is not thrown away silently).
+    if (!unusedAddressStorable(secondary ? p.Node_Pri : p.Node_Sec)) return fail(secondary ? 229 : 230);
     if (auto taken = Check_Node_ID(static_cast<int>(address), secondary ? 1 : 0)) {
         // A taken address fails the check, but the remaining fields are still checked.
         result.ok = false;
@@ -253,7 +256,7 @@ CheckResult NetworkChecker::Check_NewID(const NewIdEntries& e) const {
         const auto address = value32(secondary ? e.Node_Sec : e.Node_Pri);
         if (!secondary && !inRange(address, 0, 255)) return fail(268);
         if (secondary && !inRange(address, 0, 99999999)) return fail(269);
-        if (!parseInt32(secondary ? e.Node_Pri : e.Node_Sec)) return fail(secondary ? 268 : 269);
+        if (!unusedAddressStorable(secondary ? e.Node_Pri : e.Node_Sec)) return fail(secondary ? 268 : 269);
         if (auto taken = Check_Node_ID2(static_cast<int>(address), secondary ? 1 : 0)) {
             result.ok = false;
             result.messages.push_back(std::move(*taken));

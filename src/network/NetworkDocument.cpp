@@ -1,18 +1,16 @@
 #include "network/NetworkDocument.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
-#include <optional>
 #include <pugixml.hpp>
-#include <utility>
 
 #include "base/DeviceCatalog.h"
 #include "common/AtomicFile.h"
-#include "common/NumberText.h"
 #include "common/XmlText.h"
-#include "network/NetworkDocumentScanner.h"
+#include "network/NetworkDocumentReader.h"
 #include "network/NetworkModel.h"
 
 namespace cardenor {
@@ -27,167 +25,6 @@ constexpr std::array<const char*, 16> kKeyAttributes = {"wMBus_Key_1",  "wMBus_K
                                                         "wMBus_Key_5",  "wMBus_Key_6",  "wMBus_Key_7",  "wMBus_Key_8",
                                                         "wMBus_Key_9",  "wMBus_Key_10", "wMBus_Key_11", "wMBus_Key_12",
                                                         "wMBus_Key_13", "wMBus_Key_14", "wMBus_Key_15", "wMBus_Key_16"};
-
-// Reads the attributes of one element. Lookups follow the writing order, so each search
-// starts where the previous one stopped.
-class AttributeReader {
-public:
-    explicit AttributeReader(pugi::xml_node element) : m_element(element), m_hint(element.first_attribute()) {}
-
-    pugi::xml_attribute find(const char* name) { return m_element.attribute(name, m_hint); }
-
-    std::optional<std::int32_t> integer(const char* name) {
-        const auto attribute = find(name);
-        if (!attribute) return std::nullopt;
-        return parseInt32(attribute.value());
-    }
-    std::int32_t integer(const char* name, std::int32_t fallback) { return integer(name).value_or(fallback); }
-    std::uint8_t byte(const char* name, std::int32_t fallback) {
-        return static_cast<std::uint8_t>(integer(name, fallback));
-    }
-    std::optional<std::string> text(const char* name) {
-        const auto attribute = find(name);
-        if (!attribute) return std::nullopt;
-        return std::string(attribute.value());
-    }
-    std::string text(const char* name, const char* fallback) { return text(name).value_or(fallback); }
-    bool flag(const char* name) {
-        const auto attribute = find(name);
-        return attribute && std::string_view(attribute.value()) == "1";
-    }
-
-private:
-    pugi::xml_node m_element;
-    pugi::xml_attribute m_hint;
-};
-
-std::string inQuotes(std::string_view text) {
-    std::string out = "\"";
-    out.append(text).append("\"");
-    return out;
-}
-
-std::string nodeName(std::size_t index, const std::string* description) {
-    std::string name = "node " + std::to_string(index + 1);
-    if (description) name += " (" + inQuotes(*description) + ")";
-    return name;
-}
-
-std::string missingText(const char* attribute) { return "the attribute " + inQuotes(attribute) + " is missing"; }
-std::string missingNumber(const char* attribute) {
-    return "the attribute " + inQuotes(attribute) + " is missing or not a number";
-}
-
-std::string nodeKindText(pugi::xml_node_type type) {
-    switch (type) {
-        case pugi::node_comment:
-            return "a comment";
-        case pugi::node_pcdata:
-        case pugi::node_cdata:
-            return "text";
-        default:
-            return "a non-element item";
-    }
-}
-
-// Reads one variable; returns an error text (empty on success).
-std::string readVariable(pugi::xml_node element, TVariabile& v) {
-    AttributeReader in(element);
-    v.Enable = in.flag("Enable");
-    const auto desc = in.text("Desc");
-    if (!desc) return missingText("Desc");
-    v.Description = *desc;
-    const auto type = in.integer("Type");
-    if (!type) return missingNumber("Type");
-    const auto function = in.integer("Fun_Field");
-    if (!function) return missingNumber("Fun_Field");
-    const auto dimension = in.integer("Dim");
-    if (!dimension) return missingNumber("Dim");
-    v.Type_Of_Data = *type;
-    v.Function_Field = *function;
-    v.Dimension = *dimension;
-    v.Unita = in.integer("Unit", 0);
-    const auto reg = in.integer("ModReg");
-    if (!reg) return missingNumber("ModReg");
-    v.Modbus_Register = *reg;
-    v.Modbus_Scale = in.integer("ModScale", 0);
-    {
-        // Storage numbers use the full unsigned 32-bit range.
-        const auto attribute = in.find("StoNumber");
-        const auto value = attribute ? parseInt64(attribute.value()) : std::nullopt;
-        v.Storage_Number = static_cast<std::uint32_t>(value.value_or(0));
-    }
-    v.Tariff = in.integer("Tariff", 0);
-    v.VIFE = in.byte("VIFE", 0);
-    v.BCDtoINT = in.flag("BCDtoINT");
-    v.VIF_ASCII = in.text("VIF_ASCII", "");
-    v.Length = in.integer("Length", 0);
-    v.Conv_Float = in.flag("Conv_Float");
-    v.Force_Int32 = in.flag("Force_Int32");
-    v.TP_Mod_Regs = in.flag("TP_Mod_Regs");
-    v.TP_Mod_Year = in.integer("TP_Mod_Year", 0);
-    v.Position = static_cast<std::uint16_t>(in.integer("Position", 1));
-    v.Post_Operation = in.byte("Post_Operation", 0);
-    return {};
-}
-
-// Reads one node with its variables; returns an error text naming the node (empty on success).
-std::string readNode(pugi::xml_node element, std::size_t index, int deviceType, TNodo& n) {
-    AttributeReader in(element);
-    n.Enable = in.byte("Node_Enable", 1);
-    const auto desc = in.text("Descrizione");
-    if (!desc) return nodeName(index, nullptr) + ": " + missingText("Descrizione");
-    n.Description = *desc;
-    n.Node_ID_Type = in.byte("Node_ID_Type", 0);
-    if (const auto legacy = in.integer("ID")) {
-        // Older documents carry one address of the kind given by Node_ID_Type.
-        n.Node_Pri = n.Node_ID_Type == 1 ? 1 : *legacy;
-        n.Node_Sec = n.Node_ID_Type == 1 ? *legacy : 1;
-    } else {
-        n.Node_Pri = in.integer("ID_Primary", 1);
-        n.Node_Sec = in.integer("ID_Secondary", 1);
-    }
-    n.Send_SNK = in.byte("Send_SND_NKE", 0);
-    n.Reset_App = in.byte("Reset_App", 0);
-    n.Node_State = in.integer("Node_State", 0);
-    n.Ident_Num = in.integer("Ident_Num", 0);
-    n.BCDtoINT_IN = in.byte("BCDtoINT_IN", 0);
-    n.Swap_Ident = in.integer("Swap_IN", 0);
-    n.Var_List_Type = in.byte("Var_List_Type", 0);
-    n.Cut_After = in.byte("Cut_After", 0);
-    n.Manufacturer_Spec = in.integer("Manufacturer_Specific_Data", 0);
-    n.MSD_Length = in.byte("MSD_Length", 0);
-    n.MSD_Offset = in.byte("MSD_Offset", 0);
-    n.Access_Number = in.integer("Access_Number", 0);
-    if (hasWirelessMBus(deviceType)) {
-        n.MBus_Type = in.byte("MBus_Type", 1);
-        n.wMBus_ManID = in.text("wMBus_ManID", "");
-        n.wMBus_Add = in.text("wMBus_Add", "");
-        n.wMBus_Ver = in.text("wMBus_Ver", "");
-        n.wMBus_DevType = in.text("wMBus_DevType", "");
-        n.wMBus_En_Key = in.byte("wMBus_En_Key", 0);
-        for (std::size_t k = 0; k < kKeyAttributes.size(); ++k) n.wMBus_Key[k] = in.text(kKeyAttributes[k], "");
-        n.RSSI = in.integer("wMBus_RSSI", 0);
-    } else {
-        n.MBus_Type = 1;
-    }
-
-    n.Var_List.reserve(static_cast<std::size_t>(std::distance(element.begin(), element.end())));
-    std::size_t varIndex = 0;
-    for (auto child = element.first_child(); child; child = child.next_sibling(), ++varIndex) {
-        if (child.type() != pugi::node_element)
-            return nodeName(index, &n.Description) + ": " + nodeKindText(child.type()) + " where variable " +
-                   std::to_string(varIndex + 1) + " is expected";
-        auto& v = n.Var_List.emplace_back();
-        if (auto error = readVariable(child, v); !error.empty()) {
-            const auto* varDesc = child.attribute("Desc") ? &v.Description : nullptr;
-            std::string where = nodeName(index, &n.Description) + ", variable " + std::to_string(varIndex + 1);
-            if (varDesc) where += " (" + inQuotes(*varDesc) + ")";
-            return where + ": " + error;
-        }
-    }
-    return {};
-}
 
 // The writer builds the text directly: attribute values escaped, no declaration, no indentation.
 class DocumentWriter {
@@ -364,15 +201,38 @@ private:
 thread_local std::string DocumentBuffer::t_text;
 thread_local bool DocumentBuffer::t_inUse = false;
 
-// Parses a buffer the reader owns (the parser works in place, without a further copy).
-NetworkReadResult parseOwnedBuffer(std::string& buffer, int DeviceType) {
+// Where a parse error is, in the words of an editor: line and column (characters) of the byte.
+std::string positionText(std::string_view bytes, std::ptrdiff_t offset) {
+    const auto end = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(offset, 0, std::ssize(bytes)));
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < end; ++i) {
+        const char c = bytes[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+std::string lowerFirst(std::string text) {
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+// Parses text in place (the parser writes into it). original gives the unchanged bytes, asked for
+// only to say where a parse error is.
+template <typename Original>
+NetworkReadResult parseInPlace(std::string& text, int DeviceType, Original original) {
     NetworkReadResult result;
     pugi::xml_document doc;
-    const auto parsed = doc.load_buffer_inplace(buffer.data(), buffer.size(),
-                                                pugi::parse_default | pugi::parse_comments, pugi::encoding_auto);
+    // Comments and the declaration are not kept: the reader skips everything but elements.
+    const auto parsed = doc.load_buffer_inplace(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
     if (!parsed) {
-        result.error = std::string("not a well-formed XML document (") + parsed.description() + " at byte " +
-                       std::to_string(parsed.offset) + ")";
+        result.error = "not a well-formed XML document: " + lowerFirst(parsed.description()) + " at " +
+                       positionText(original(), parsed.offset);
         return result;
     }
     // The root is the first element, whatever its name; a leading comment or declaration is skipped.
@@ -381,41 +241,16 @@ NetworkReadResult parseOwnedBuffer(std::string& buffer, int DeviceType) {
         result.error = "the document holds no root element";
         return result;
     }
-    std::vector<TNodo> nodes;
-    nodes.reserve(static_cast<std::size_t>(std::distance(root.begin(), root.end())));
-    std::size_t index = 0;
-    for (auto child = root.first_child(); child; child = child.next_sibling(), ++index) {
-        if (child.type() != pugi::node_element) {
-            result.error = nodeKindText(child.type()) + " where node " + std::to_string(index + 1) + " is expected";
-            return result;
-        }
-        auto& node = nodes.emplace_back();
-        if (auto error = readNode(child, index, DeviceType, node); !error.empty()) {
-            result.error = std::move(error);
-            return result;
-        }
-    }
-    result.nodes = std::move(nodes);
+    result.error = NetworkDocumentReader(DeviceType).read(root, result.nodes);
     return result;
 }
 
-}  // namespace
-
-NetworkReadResult parseNetworkDocument(std::string_view bytes, int DeviceType) {
-    // The usual document is read in one pass; anything else goes through the XML parser.
-    if (auto nodes = scanNetworkDocument(bytes, DeviceType)) return {std::move(*nodes), {}};
-    std::string buffer(bytes);
-    return parseOwnedBuffer(buffer, DeviceType);
-}
-
-NetworkReadResult ReadNetworkDocument(const std::filesystem::path& path, int DeviceType) {
+// Reads the whole file into bytes; returns an empty text or why it failed.
+std::string readWholeFile(const std::filesystem::path& path, std::string& bytes) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return {};
-    const auto name = path.filename().string();
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {{}, "Cannot read " + name + ": the file cannot be opened"};
-    DocumentBuffer buffer;
-    auto& bytes = buffer.text();
+    if (!in) return "the file cannot be opened";
+    bytes.clear();
     // One read of the announced size, then whatever the file grew by meanwhile.
     if (const auto size = std::filesystem::file_size(path, ec); !ec && size > 0) {
         bytes.resize(static_cast<std::size_t>(size));
@@ -427,9 +262,36 @@ NetworkReadResult ReadNetworkDocument(const std::filesystem::path& path, int Dev
         while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
             bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
     }
-    if (in.bad()) return {{}, "Cannot read " + name + ": the file cannot be read"};
-    if (auto nodes = scanNetworkDocument(bytes, DeviceType)) return {std::move(*nodes), {}};
-    auto result = parseOwnedBuffer(bytes, DeviceType);
+    return in.bad() ? "the file cannot be read" : "";
+}
+
+}  // namespace
+
+NetworkReadResult parseNetworkDocument(std::string_view bytes, int DeviceType) {
+    DocumentBuffer buffer;
+    buffer.text().assign(bytes);
+    return parseInPlace(buffer.text(), DeviceType, [bytes] { return bytes; });
+}
+
+NetworkReadResult ReadNetworkDocument(const std::filesystem::path& path, int DeviceType) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) return {};
+    const auto name = path.filename().string();
+    if (ec) return {{}, "Cannot read " + name + ": " + ec.message()};
+    // A folder or a device where the document belongs is named as such; a pipe is never opened,
+    // as reading it could wait for ever.
+    if (status.type() == fs::file_type::directory) return {{}, "Cannot read " + name + ": it is a folder, not a file"};
+    if (status.type() != fs::file_type::regular)
+        return {{}, "Cannot read " + name + ": it is not a regular file (a device, a pipe or a socket)"};
+    DocumentBuffer buffer;
+    if (auto why = readWholeFile(path, buffer.text()); !why.empty()) return {{}, "Cannot read " + name + ": " + why};
+    std::string unchanged;
+    auto result = parseInPlace(buffer.text(), DeviceType, [&]() -> std::string_view {
+        readWholeFile(path, unchanged);
+        return unchanged;
+    });
     if (!result.ok()) result.error = "Cannot read " + name + ": " + result.error;
     return result;
 }

@@ -14,8 +14,9 @@ namespace cardenor {
 // data in attributes, followed by the "SW_VERSION = " comment of the model.
 
 // Reads the document at path. A missing file is an empty network. A document that is not
-// well-formed, or whose node or variable lacks a required attribute, gives an error that names
-// the node (and the variable) and no nodes.
+// well-formed, a folder or a special file where the document belongs, or an enabled variable of
+// an enabled node without a readable type, function field, dimension or register gives an error
+// that says where, and no nodes (see NetworkDocumentReader for what is tolerated).
 NetworkReadResult ReadNetworkDocument(const std::filesystem::path& path, int DeviceType);
 
 // The same rules over the bytes of a document.

@@ -1,6 +1,7 @@
 #include "network/NodePanel.h"
 
 #include "common/NumberText.h"
+#include "network/NetworkDocumentReader.h"
 #include "network/NetworkModel.h"
 
 namespace cardenor {
@@ -47,6 +48,8 @@ NodePanel NodePanel::fromNode(const TNodo& n, int deviceType) {
     p.wMBus_VarList = p.Var_List_Type;
     return p;
 }
+
+NodePanel NodePanel::defaults(int deviceType) { return fromNode(NetworkDocumentReader::defaultNode(), deviceType); }
 
 TNodo NodePanel::toNode(int deviceType) const {
     TNodo n;

@@ -49,8 +49,12 @@ struct NodePanel {
 
     // The page showing a stored node (the wireless panel shows the same node fields as the wired one).
     static NodePanel fromNode(const TNodo& node, int deviceType);
-    // The node stored from the page, without variables. Numbers that are not numbers store 0.
-    // Call only after the page passed its check.
+    // The page of a new node: what M_Bus.xml gives a node element without attributes (enabled,
+    // wired, both addresses 1, every register 0, the wireless identity and key empty).
+    static NodePanel defaults(int deviceType);
+    // The node stored from the page, without variables. Numbers that are not numbers (an empty
+    // address field of the kind not selected, for one) store 0. Call only after the page passed
+    // its check.
     TNodo toNode(int deviceType) const;
 };
 

@@ -17,10 +17,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "ui/FileDialog.h"
-#include "ui/MessageBox.h"
-#include "ui/UiText.h"
-#include "ui/WidgetNames.h"
 #include "common/AtomicFile.h"
 #include "common/NumberText.h"
 #include "common/XmlText.h"
@@ -30,6 +26,10 @@
 #include "network/NetworkDocument.h"
 #include "network/NetworkModel.h"
 #include "network/TFNewIDNode.h"
+#include "ui/FileDialog.h"
+#include "ui/MessageBox.h"
+#include "ui/UiText.h"
+#include "ui/WidgetNames.h"
 
 namespace cardenor::ui {
 
@@ -184,11 +184,9 @@ int TFMeter_Bus::readDeviceVariant() const {
 void TFMeter_Bus::FormShow() {
     QElapsedTimer clock;
     clock.start();
-    {
-        auto node = m_nodePage->panel();
-        node.Cut_After = 0;
-        m_nodePage->setPanel(node);
-    }
+    // A new node starts from what the document gives a node without attributes: enabled, wired,
+    // addresses 1, registers 0, "Cut after" 1 frame.
+    m_nodePage->setPanel(NodePanel::defaults(m_state.DeviceType));
     m_deviceVariant = readDeviceVariant();
     m_nodePage->setOptionalFieldsShown(showsOptionalNodeFields(m_state.DeviceType, m_deviceVariant));
     m_varPage->setPostOperationShown(showsPostOperation(m_state.DeviceType, m_deviceVariant));

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -17,11 +18,11 @@ TFAbout::TFAbout(const AppState& state, QWidget* parent) : QDialog(parent) {
     const auto& model = state.model();
     const QString home = qs(makerHomeUrl(state.DeviceType));
 
-    auto* logo = new QLabel(QString("<a href=\"%1\" style=\"text-decoration:none\"><b>%2</b></a>")
-                                .arg(home, qs(model.brand).toUpper()),
-                            this);
+    auto* logo = new QLabel(
+        QString("<a href=\"%1\" style=\"text-decoration:none\"><b>%2</b></a>").arg(home, qs(model.brand).toUpper()),
+        this);
     logo->setObjectName("I_Logo");
-    logo->setStyleSheet("font-size: 20pt");
+    logo->setStyleSheet("font-size: 13pt");  // leaves the texts beside it room for the longest description
     logo->setTextInteractionFlags(Qt::TextBrowserInteraction);
     auto* product = new QLabel("<b>Software Cardenor </b>", this);
     product->setObjectName("L_Product");
@@ -45,14 +46,20 @@ TFAbout::TFAbout(const AppState& state, QWidget* parent) : QDialog(parent) {
     ok->setObjectName("Btn_OK");
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
+    // The logo and OK on the left; the texts on the right, the web link beside the product line,
+    // so that the longest model description fits the fixed width.
     auto* grid = new QGridLayout(this);
-    grid->addWidget(logo, 0, 0, 3, 1, Qt::AlignCenter);
-    grid->addWidget(product, 0, 1);
+    grid->setContentsMargins(9, 9, 9, 9);
+    auto* top = new QHBoxLayout;
+    top->addWidget(product);
+    top->addStretch();
+    top->addWidget(link);
+    grid->addWidget(logo, 0, 0, 4, 1, Qt::AlignCenter);
+    grid->addLayout(top, 0, 1);
     grid->addWidget(desc, 1, 1);
     grid->addWidget(code, 2, 1);
     grid->addWidget(version, 3, 1);
     grid->addWidget(doc, 4, 1);
-    grid->addWidget(link, 3, 0);
     grid->addWidget(ok, 4, 0);
     setFixedSize(406, 148);
 }

@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(boxLine(w, 2), QString("Plant1"));
         QVERIFY(fs::is_directory(root() / "PROJECTS" / "Plant1" / "bin"));
 
-        whenModalOpens<cardenor::ui::TFNew_Project>([&boxes](auto* dialog) {
+        whenModalOpens<cardenor::ui::TFNew_Project>([&boxes, this](auto* dialog) {
             auto* edit = dialog->template findChild<QLineEdit*>("E_New_Proj");
             QVERIFY(edit->text().isEmpty());  // cleared on every opening
             click(*dialog, "Btn_OK");
@@ -160,6 +160,12 @@ private slots:
             QTest::keyClicks(edit, "/../../Escape");
             click(*dialog, "Btn_OK");
             QCOMPARE(boxes.last(), QString("Error! Name project is not valid"));
+            // A name of blanks only would not come back from the settings at the next start.
+            edit->clear();
+            QTest::keyClicks(edit, "   ");
+            click(*dialog, "Btn_OK");
+            QCOMPARE(boxes.last(), QString("Error! Name project is not valid"));
+            QVERIFY(!fs::exists(root() / "PROJECTS" / "   "));
             QVERIFY(dialog->isVisible());  // stays open after each error
             click(*dialog, "Btn_Cancel");
         });
@@ -255,7 +261,11 @@ private slots:
 
     void updateDeviceBuildsThenOpensTheUpdater() {
         fs::create_directories(root() / "PROJECTS" / "P" / "bin");
+        // The communication parameters as the editor saves them with its defaults; no network.
+        fs::copy_file(fs::path(CARDENOR_TEST_DATA_DIR) / "params" / "defaults" / "ParGen_type7.xml",
+                      root() / "PROJECTS" / "P" / "ParGen.xml");
         QVERIFY(rememberSettings([](cardenor::AppState& s) { s.Project_Name = "P"; }));
+        cardenor::test::MessageBoxRecorder boxes;
         TFCardenoreFirmWare w(7, root());
         w.show();
         QString opened;
@@ -267,12 +277,77 @@ private slots:
         });
         click(w, "Btn_CreateBin");
         QCOMPARE(opened, QString("TFBootTCP"));
+        QVERIFY(boxes.boxes.empty());  // nothing left out: no question
         QCOMPARE(fs::file_size(root() / "PROJECTS" / "P" / "bin" / "bank1.bin"), std::uintmax_t{3072});
         QVERIFY(fs::exists(root() / "PROJECTS" / "P" / "bin" / "bank2.bin"));
     }
 
+    // A configuration without ParGen.xml whose network has a wired meter: the image would hold
+    // the default parameters and no meter. The user is asked before anything is written.
+    void updateDeviceAsksAboutWhatIsLeftOut() {
+        const auto project = root() / "PROJECTS" / "P";
+        fs::create_directories(project / "bin");
+        std::ofstream(project / "M_Bus.xml")
+            << "<M-Bus_Network><Nodo Node_Enable=\"1\" ID_Primary=\"5\" Descrizione=\"Heat meter\" MBus_Type=\"1\">"
+               "<Variabile Enable=\"1\" Desc=\"Energy\" Type=\"0\" Fun_Field=\"0\" Dim=\"2\" ModReg=\"10\" "
+               "ModScale=\"0\"/></Nodo></M-Bus_Network>";
+        QVERIFY(rememberSettings([](cardenor::AppState& s) { s.Project_Name = "P"; }));
+        cardenor::test::MessageBoxRecorder boxes;
+        TFCardenoreFirmWare w(7, root());
+        w.show();
+
+        boxes.answers.push_back(cardenor::ui::MsgAnswer::No);
+        click(w, "Btn_CreateBin");
+        QCOMPARE(boxes.boxes.size(), std::size_t{1});
+        QCOMPARE(boxes.boxes.front().kind, cardenor::ui::MsgKind::Warning);
+        QCOMPARE(boxes.last(),
+                 QString("Update Device: the converter will not get everything this configuration holds:\n"
+                         "- ParGen.xml is missing: the converter gets the default communication parameters.\n"
+                         "- Node 1 \"Heat meter\" is left out: it is a wired meter, and without ParGen.xml the wired "
+                         "M-Bus port counts as absent.\n\n"
+                         "Do you want to go on with the update anyway?"));
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(fs::is_empty(project / "bin"));  // No: nothing written, no updater
+
+        boxes.clear();
+        boxes.answers.push_back(cardenor::ui::MsgAnswer::Yes);
+        QString opened;
+        QTimer::singleShot(0, [&opened] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY2(dialog, "no update dialog");
+            opened = dialog->objectName();
+            dialog->reject();
+        });
+        click(w, "Btn_CreateBin");
+        QCOMPARE(boxes.boxes.size(), std::size_t{1});
+        QCOMPARE(opened, QString("TFBootTCP"));
+        QCOMPARE(fs::file_size(project / "bin" / "bank1.bin"), std::uintmax_t{3072});
+        QCOMPARE(fs::file_size(project / "bin" / "bank2.bin"), std::uintmax_t{21});  // header only: no meter
+    }
+
+    void updateDeviceQuestionInTheChosenLanguage() {
+        fs::create_directories(root() / "LANGUAGE");
+        fs::copy_file(fs::path(CARDENOR_SOURCE_DIR) / "data" / "LANGUAGE" / "Italiano.lng",
+                      root() / "LANGUAGE" / "Italiano.lng");
+        fs::create_directories(root() / "PROJECTS" / "P");
+        QVERIFY(rememberSettings([](cardenor::AppState& s) {
+            s.Project_Name = "P";
+            s.Language = "Italiano";
+        }));
+        cardenor::test::MessageBoxRecorder boxes;
+        TFCardenoreFirmWare w(7, root());
+        w.show();
+        click(w, "Btn_CreateBin");  // answered No
+        QCOMPARE(boxes.texts(),
+                 QStringList{"Aggiorna dispositivo: il convertitore non ricever\u00e0 tutto il contenuto di questa "
+                             "configurazione:\n- ParGen.xml non esiste: il convertitore riceve i parametri di "
+                             "comunicazione predefiniti.\n\nVuoi proseguire comunque con l'aggiornamento?"});
+    }
+
     void failedBuildShowsWhyAndOpensNothing() {
         fs::create_directories(root() / "PROJECTS" / "P");
+        fs::copy_file(fs::path(CARDENOR_TEST_DATA_DIR) / "params" / "defaults" / "ParGen_type7.xml",
+                      root() / "PROJECTS" / "P" / "ParGen.xml");
         std::ofstream(root() / "PROJECTS" / "P" / "bin") << "a file where the bin folder belongs";
         QVERIFY(rememberSettings([](cardenor::AppState& s) { s.Project_Name = "P"; }));
         cardenor::test::MessageBoxRecorder boxes;

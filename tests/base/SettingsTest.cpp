@@ -119,3 +119,53 @@ TEST_F(SettingsTest, ScanAddressRememberedAfterTheOtherValues) {
     EXPECT_EQ(again.Last_Scan_Port, "");
     EXPECT_EQ(again.Last_Scan_Project_Address, "");
 }
+
+// The sample settings files (also the seeds of the settings fuzzer), read from their bytes.
+TEST(SettingsText, SampleFiles) {
+    struct Case {
+        const char* file;
+        const char* project;
+        const char* ip;
+        const char* language;
+        bool internet;
+        bool update;
+    } const cases[] = {
+        {"defaults.xml", "Plant1", "192.168.2.205", "English", false, false},
+        {"all-values.xml",
+         "Heizung S\xC3\xBC"
+         "d & Co",
+         "10.0.0.7", "Italiano", true, true},
+        {"missing-elements.xml", "", "192.168.2.205", "Italiano", true, false},
+        {"declaration-comments-crlf.xml", " Plant 2 ", "192.168.0.1", "English", false, false},
+        {"bom-and-odd-flags.xml", "BOM", "192.168.2.205", "English", false, false},  // only "1" is true
+        {"truncated.xml", "", "192.168.2.205", "English", false, false},             // not XML: defaults
+    };
+    for (const auto& c : cases) {
+        std::ifstream in(fs::path(CARDENOR_TEST_DATA_DIR) / "base" / "settings" / c.file, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_FALSE(bytes.empty()) << c.file;
+        AppState state(7);
+        readSettingsText(state, bytes);
+        EXPECT_EQ(state.Project_Name, c.project) << c.file;
+        EXPECT_EQ(state.Last_IP_Address, c.ip) << c.file;
+        EXPECT_EQ(state.Language, c.language) << c.file;
+        EXPECT_EQ(state.Enable_Internet, c.internet) << c.file;
+        EXPECT_EQ(state.Enable_Update, c.update) << c.file;
+        // Written back, the settings read the same.
+        AppState again(7);
+        readSettingsText(again, settingsDocument(state));
+        EXPECT_EQ(again.Project_Name, state.Project_Name) << c.file;
+        EXPECT_EQ(again.Last_IP_Address, state.Last_IP_Address) << c.file;
+    }
+}
+
+TEST(SettingsText, CarriageReturnInAValueSurvivesASave) {
+    // A hand-edited file may hold one as a character reference; saving must not turn it into a
+    // line feed.
+    AppState state(7);
+    readSettingsText(state, "<Conf_Settings><lastlang><language>A&#13;B</language></lastlang></Conf_Settings>");
+    ASSERT_EQ(state.Language, "A\rB");
+    AppState again(7);
+    readSettingsText(again, settingsDocument(state));
+    EXPECT_EQ(again.Language, "A\rB");
+}

@@ -79,6 +79,38 @@ TEST_F(WorkspaceTest, CreateProjectMessages) {
     EXPECT_TRUE(fs::is_directory(dir / "PROJECTS" / " Plant1 "));
 }
 
+TEST_F(WorkspaceTest, NamesThatWouldNotSurviveARestartAreRefused) {
+    initWorkspace(state, dir);
+    for (const char* name : {" ", "   ", "Plant\r1", "Plant1\r", "Line\nTwo", "Tab\there", "\x7F"}) {
+        EXPECT_EQ(createProject(state, name), 30) << name;
+        EXPECT_FALSE(fs::exists(dir / "PROJECTS" / name)) << name;
+    }
+    EXPECT_FALSE(state.hasActiveProject());
+    // Each accepted name is the one the next start restores.
+    for (const char* name : {" Plant 2 ", "Heizung-Süd", "a.b"}) {
+        ASSERT_EQ(createProject(state, name), 0) << name;
+        ASSERT_EQ(Save_Setting(state), "");
+        AppState next(7);
+        startUp(next, dir);
+        EXPECT_EQ(next.Project_Name, name);
+        EXPECT_TRUE(next.hasActiveProject()) << name;
+    }
+}
+
+TEST_F(WorkspaceTest, StartUpRemovesWhatKilledSettingsSavesLeft) {
+    initWorkspace(state, dir);
+    ASSERT_EQ(Save_Setting(state), "");
+    std::ofstream(dir / ".Cardenor.xml.tmp-0123456789abcdef") << "<Conf_Settings><lastproj>";
+    std::ofstream(dir / ".Cardenor.xml.tmp-fedcba9876543210") << "";
+    std::ofstream(dir / "notes.txt") << "kept";
+    AppState next(7);
+    startUp(next, dir);
+    EXPECT_FALSE(fs::exists(dir / ".Cardenor.xml.tmp-0123456789abcdef"));
+    EXPECT_FALSE(fs::exists(dir / ".Cardenor.xml.tmp-fedcba9876543210"));
+    EXPECT_TRUE(fs::exists(dir / "notes.txt"));
+    EXPECT_TRUE(fs::exists(dir / "Cardenor.xml"));
+}
+
 TEST_F(WorkspaceTest, PreselectIgnoresCase) {
     initWorkspace(state, dir);
     state.Project_Dir = dir / "PROJECTS" / "BETA";

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -68,6 +69,7 @@ TEST(BuildImagesCli, WritesTheBankFilesIntoBin) {
 
 TEST(BuildImagesCli, OutOptionNamesAnotherFolder) {
     Project project;
+    project.write("ParGen.xml", kParGen7);
     const auto out = project.path() / "elsewhere" / "banks";
     const auto run = runCli("build-images --type 7 --out " + out.string() + " " + project.path().string());
     EXPECT_EQ(run.exitCode, 0) << run.out;
@@ -84,6 +86,71 @@ TEST(BuildImagesCli, RequiredValueMissingFailsWithItsName) {
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.out.find("\"IP_2\""), std::string::npos) << run.out;
     EXPECT_FALSE(std::filesystem::exists(project.path() / "bin" / "bank1.bin"));
+}
+
+TEST(BuildImagesCli, WhatTheImagesLeaveOutIsWarnedAbout) {
+    Project project;
+    project.write("M_Bus.xml",
+                  "<M-Bus_Network><Nodo Descrizione=\"Heat meter\"><Variabile Enable=\"1\" Desc=\"E\" Type=\"0\" "
+                  "Fun_Field=\"0\" Dim=\"2\" ModReg=\"10\" ModScale=\"0\"/></Nodo></M-Bus_Network>");
+    const auto run = runCli("--type 7 build-images " + project.path().string());
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("cardenor-cli: build-images: warning: ParGen.xml is missing: the converter gets the "
+                           "default communication parameters.\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("cardenor-cli: build-images: warning: Node 1 \"Heat meter\" is left out: it is a wired "
+                           "meter, and without ParGen.xml the wired M-Bus port counts as absent.\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_TRUE(std::filesystem::exists(project.path() / "bin" / "bank2.bin"));
+
+    // --strict: a warning fails the command and no bank file is written.
+    Project strict;
+    std::string parGen = kParGen7;
+    parGen.replace(parGen.find("<TCP_Conn_TimeOut>2<"), 20, "<TCP_Conn_TimeOut>x<");
+    strict.write("ParGen.xml", parGen);
+    const auto refused = runCli("--type 7 build-images --strict " + strict.path().string());
+    EXPECT_EQ(refused.exitCode, 1) << refused.out;
+    EXPECT_NE(refused.out.find("warning: ParGen.xml: the value of \"TCP_Conn_TimeOut\" (\"x\") is not a number; "
+                               "the converter gets the default 2 instead."),
+              std::string::npos)
+        << refused.out;
+    EXPECT_NE(refused.out.find("--strict: 1 warning, no bank file written"), std::string::npos) << refused.out;
+    EXPECT_FALSE(std::filesystem::exists(strict.path() / "bin"));
+    // A complete project passes --strict.
+    Project complete;
+    complete.write("ParGen.xml", kParGen7);
+    EXPECT_EQ(runCli("--type 7 build-images --strict " + complete.path().string()).exitCode, 0);
+}
+
+TEST(BuildImagesCli, FolderWithoutDocumentsIsNotAConfiguration) {
+    Project project;
+    const auto run = runCli("--type 7 build-images " + project.path().string());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.out.find("is not a configuration: it holds neither ParGen.xml nor M_Bus.xml"), std::string::npos)
+        << run.out;
+    EXPECT_FALSE(std::filesystem::exists(project.path() / "bin"));
+    // Asked for on purpose, the empty configuration builds its default images, with the warning.
+    const auto allowed = runCli("--type 7 build-images --allow-empty " + project.path().string());
+    EXPECT_EQ(allowed.exitCode, 0) << allowed.out;
+    EXPECT_NE(allowed.out.find("warning: ParGen.xml is missing"), std::string::npos) << allowed.out;
+    EXPECT_EQ(std::filesystem::file_size(project.path() / "bin" / "bank1.bin"), 3072u);
+}
+
+TEST(BuildImagesCli, FolderOrPipeWhereADocumentBelongsGivesTheRealReason) {
+    Project folder;
+    std::filesystem::create_directories(folder.path() / "M_Bus.xml");
+    folder.write("ParGen.xml", kParGen7);
+    const auto run = runCli("--type 7 build-images " + folder.path().string());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.out.find("M_Bus.xml is a folder, not a file"), std::string::npos) << run.out;
+
+    Project pipe;
+    ASSERT_EQ(::mkfifo((pipe.path() / "ParGen.xml").c_str(), 0600), 0);
+    const auto piped = runCli("--type 7 build-images " + pipe.path().string());
+    EXPECT_EQ(piped.exitCode, 1);
+    EXPECT_NE(piped.out.find("ParGen.xml is not a regular file"), std::string::npos) << piped.out;
 }
 
 TEST(BuildImagesCli, BadArgumentsAreRefused) {
@@ -120,6 +187,7 @@ struct ModelRow {
     const char* arguments;
     const char* variant;
     std::vector<std::string> files;
+    std::size_t warnings = 0;
 };
 
 TEST(BuildImagesCli, EveryModelWritesItsRowOfBankFiles) {
@@ -133,7 +201,7 @@ TEST(BuildImagesCli, EveryModelWritesItsRowOfBankFiles) {
         {"--type 2", "1", {"bank1.bin 3072", "bank2.bin 52"}},
         {"--type 2", "0", {"bank.bin 25"}},
         {"--type 3", " 1", {"bank1.bin 3072", "bank2.bin 52"}},  // leading blanks are allowed
-        {"--type 3", "0x1", {"bank.bin 25"}},                    // a variant is a plain decimal
+        {"--type 3", "0x1", {"bank.bin 25"}, 1},                 // a variant is a plain decimal: warned
         {"--type 4", "0", {"bank.bin 25"}},
         {"--type 5", "0", {"bank.bin 25"}},
         {"--type 6", "0", {"bank1.bin 3072", "bank2.bin 52"}},
@@ -150,7 +218,7 @@ TEST(BuildImagesCli, EveryModelWritesItsRowOfBankFiles) {
                 << row.arguments << " " << row.variant << ": " << run.out;
         std::size_t lines = 0;
         for (const char c : run.out) lines += c == '\n';
-        EXPECT_EQ(lines, row.files.size()) << run.out;
+        EXPECT_EQ(lines, row.files.size() + row.warnings) << run.out;
     }
 }
 

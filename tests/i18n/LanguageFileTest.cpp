@@ -26,17 +26,17 @@ TEST(LanguageFile, LineRules) {
         {"STR0 = Inizio", 0, "Inizio"},
         {"STR12 = Info /#/ hint of the button", 12, "Info"},
         {"STR42 = \xC2\xB6  Lingua  \xC2\xB6", 42, "  Lingua  "},
-        {"STR42 = \xC2\xB6", 42, ""},                              // a lone pilcrow writes an empty text
+        {"STR42 = \xC2\xB6", 42, ""},  // a lone pilcrow writes an empty text
         {"STR42 = \xC2\xB6 Lingua : \xC2\xB6 trailing", 42, " Lingua : "},
-        {"   STR3 = Passo 3   ", 3, "Passo 3"},                   // indented lines are accepted
+        {"   STR3 = Passo 3   ", 3, "Passo 3"},  // indented lines are accepted
         {"\tSTR3 = Passo 3\t", 3, "Passo 3"},
-        {"str3 = passo", 3, "Step 3"},                            // lower case is not an entry
-        {"STR3 = /#/ only a comment", 3, "Step 3"},               // empty before the comment
-        {"STR3 = ", 3, "Step 3"},                                 // empty text keeps the default
-        {"STR3 Passo", 3, "Step 3"},                              // no "="
-        {"STRx = Passo", 3, "Step 3"},                            // index not a number
-        {"STR3= Passo", 3, "Passo"},                              // no blank before "="
-        {"; STR3 = Passo", 3, "Step 3"},                          // comment line
+        {"str3 = passo", 3, "Step 3"},               // lower case is not an entry
+        {"STR3 = /#/ only a comment", 3, "Step 3"},  // empty before the comment
+        {"STR3 = ", 3, "Step 3"},                    // empty text keeps the default
+        {"STR3 Passo", 3, "Step 3"},                 // no "="
+        {"STRx = Passo", 3, "Step 3"},               // index not a number
+        {"STR3= Passo", 3, "Passo"},                 // no blank before "="
+        {"; STR3 = Passo", 3, "Step 3"},             // comment line
     };
     for (const auto& c : cases) EXPECT_EQ(apply(c.line)[c.index], c.expected) << c.line;
 }
@@ -107,4 +107,24 @@ TEST_F(LoadLanguageTest, NameThatLeavesTheFolderIsNotFollowed) {
     cardenor::LoadLanguage(table, dir, language);
     EXPECT_EQ(language, "English");
     EXPECT_EQ(table[0], "Begin");
+}
+
+// The language files shipped with the program: English repeats every built-in text, and each
+// file has the texts of Update Device's question about what the images leave out.
+TEST(ShippedLanguageFiles, EnglishRepeatsTheDefaultsAndEachHasTheUpdateQuestion) {
+    const auto shipped = fs::path(CARDENOR_TEST_DATA_DIR) / ".." / ".." / "data" / "LANGUAGE";
+    const MessageTable defaults;
+    MessageTable english;
+    cardenor::LoadLanguageFile(english, shipped / "English.lng");
+    for (int i = 0; i < defaults.size(); ++i) EXPECT_EQ(english[i], defaults[i]) << "STR" << i;
+
+    MessageTable italian;
+    cardenor::LoadLanguageFile(italian, shipped / "Italiano.lng");
+    for (int i = 750; i <= 760; ++i) {
+        EXPECT_NE(italian[i], defaults[i]) << "STR" << i << " is not translated";
+        EXPECT_NE(defaults[i], " ") << "STR" << i;
+    }
+    // Fragments keep the blanks that join them to names and values (Windows-1252 in the file).
+    EXPECT_EQ(italian[753], " non \xC3\xA8 un numero; il convertitore riceve il valore predefinito ");
+    EXPECT_EQ(italian[755], "Nodo ");
 }

@@ -31,6 +31,7 @@ TEST_P(RefusedBuild, NamesTheCause) {
         FAIL() << "the build did not fail";
     } catch (const ImageBuildError& e) {
         for (const auto& text : c.mentions) EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
+        EXPECT_LT(std::string(e.what()).size(), 400u);  // a value is never quoted whole
     }
 }
 
@@ -97,7 +98,14 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt,
                   oneVariable(variable("Long").set("Type", "21").set("VIF_ASCII", std::string(256, 'x'))),
                   {"256 characters", "255"}},
-        ErrorCase{"UnknownModel", 8, 0, std::nullopt, std::nullopt, {"model 8"}}),
+        ErrorCase{"UnknownModel", 8, 0, std::nullopt, std::nullopt, {"model 8"}},
+        // A huge value is quoted short, with its length.
+        ErrorCase{"HugeValueQuotedShort",
+                  7,
+                  0,
+                  ParGen().set("IP_1", std::string(1000000, '9') + "x").str(),
+                  std::nullopt,
+                  {"\"IP_1\"", "(1000001 characters)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BuildLimits, UnitTextOf255CharactersFits) {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -18,7 +19,6 @@
 #include <functional>
 
 #include "base/AppState.h"
-#include "ui/FileDialog.h"
 #include "common/AtomicFile.h"
 #include "image/ProjectImageBuild.h"
 #include "network/NetworkDocument.h"
@@ -26,6 +26,7 @@
 #include "network/TFMeter_Bus.h"
 #include "network/TFNewIDNode.h"
 #include "support/MessageBoxRecorder.h"
+#include "ui/FileDialog.h"
 
 namespace fs = std::filesystem;
 using namespace cardenor;
@@ -261,6 +262,78 @@ private slots:
         // The next opening shows the address in decimal.
         m_window->show();
         QCOMPARE(root()->child(0)->text(0), QStringLiteral("ID 5 - Boiler"));
+    }
+
+    // The first hour of a new user: a new network, a wired meter with one variable, typing only
+    // the description, the address and the registers. Nothing else needs touching.
+    void wiredMeterWithOnlyDescriptionAddressAndRegisters() {
+        open();
+        // The node page starts as a node without attributes reads: enabled, wired, addresses 1.
+        QVERIFY(find<QCheckBox>("CB_Node_En")->isChecked());
+        QCOMPARE(find<QComboBox>("CB_MBus_Type")->currentIndex(), 1);
+        QVERIFY(find<QWidget>("E_New_Node_ID_Pri")->isVisible());
+        QCOMPARE(find<QLineEdit>("E_New_Node_ID_Sec")->text(), QStringLiteral("1"));
+        for (const char* field :
+             {"E_Node_State", "E_Iden", "E_Manu_Spec_Data", "E_MSD_Length", "E_MSD_Offset", "E_Access_Number"})
+            QCOMPARE(find<QLineEdit>(field)->text(), QStringLiteral("0"));
+        type("E_New_Node_Desc", "Heat meter");
+        type("E_New_Node_ID_Pri", "5");
+        click("btn_Add_Node");
+        QVERIFY2(m_boxes->boxes.empty(), qPrintable(m_boxes->texts().join("|")));
+        QCOMPARE(childLabels(root()), QStringList{"ID 5 - Heat meter"});
+
+        click(root()->child(0));
+        type("E_New_Var_Desc", "Energy");
+        type("E_Var_MR", "10");
+        type("E_Scale_MB", "0");
+        click("btn_Add_Var");
+        QVERIFY2(m_boxes->boxes.empty(), qPrintable(m_boxes->texts().join("|")));
+        click("Btn_OK");
+        QCOMPARE(m_window->result(), int(QDialog::Accepted));
+
+        const auto read = ReadNetworkDocument(m_state->File_MBus, 7);
+        QVERIFY2(read.ok(), read.error.c_str());
+        QCOMPARE(read.nodes.size(), std::size_t(1));
+        const auto& node = read.nodes[0];
+        QCOMPARE(node.Enable, std::uint8_t(1));
+        QCOMPARE(node.MBus_Type, std::uint8_t(1));
+        QCOMPARE(node.Node_Pri, 5);
+        QCOMPARE(node.Var_List.at(0).Modbus_Register, 10);
+        QVERIFY(node.Var_List.at(0).Enable);
+
+        // With the wired port present the meter reaches the image: no question at Update Device.
+        test::writeFile(m_dir / "ParGen.xml",
+                        "<GeneralParameter><Sel_Dev_MBus_Present>1</Sel_Dev_MBus_Present><IP_1>192</IP_1><IP_2>168"
+                        "</IP_2><IP_3>0</IP_3><IP_4>10</IP_4><SM_1>255</SM_1><SM_2>255</SM_2><SM_3>255</SM_3><SM_4>0"
+                        "</SM_4><GA_1>192</GA_1><GA_2>168</GA_2><GA_3>0</GA_3><GA_4>1</GA_4><Gat_Enable>0</Gat_Enable>"
+                        "<TCP_Port>502</TCP_Port><TCP_Conn_TimeOut>2</TCP_Conn_TimeOut><Meter_Baud>3</Meter_Baud>"
+                        "<Meter_Par>1</Meter_Par><Meter_Req_Type>0</Meter_Req_Type><Meter_Req_Delay>100"
+                        "</Meter_Req_Delay><Node_State>255</Node_State></GeneralParameter>");
+        const auto built = image::buildProjectImages(7, 0, m_dir, m_dir / "bin");
+        QVERIFY2(built.ok, built.error.c_str());
+        QVERIFY(built.leftOut.empty());
+        QCOMPARE(fs::file_size(m_dir / "bin" / "bank2.bin"), std::uintmax_t(21 + 31 + 31 + 14 + 31));
+    }
+
+    // Only the selected kind of address is checked; an empty field of the other kind stores 0.
+    void emptyAddressOfTheOtherKindStoresZero() {
+        open();
+        type("E_New_Node_Desc", "By secondary");
+        find<QRadioButton>("RB_ID_Secondary")->click();
+        type("E_New_Node_ID_Sec", "12345678");
+        type("E_New_Node_ID_Pri", "");
+        click("btn_Add_Node");
+        QVERIFY2(m_boxes->boxes.empty(), qPrintable(m_boxes->texts().join("|")));
+        QCOMPARE(m_window->Nodi_List().at(0).Node_Pri, 0);
+        QCOMPARE(m_window->Nodi_List().at(0).Node_Sec, 12345678);
+        // Something typed there that is not a number is not dropped silently.
+        tree()->clearSelection();
+        type("E_New_Node_Desc", "Typo");
+        type("E_New_Node_ID_Sec", "22222222");
+        type("E_New_Node_ID_Pri", "five");
+        click("btn_Add_Node");
+        QCOMPARE(m_boxes->texts(), QStringList{"Error!! Primary ID Node M-Bus must be between 0 and 255"});
+        QCOMPARE(m_window->Nodi_List().size(), std::size_t(1));
     }
 
     void registerConflictNamesTheNodeAndVariableAndCancelAsks() {
@@ -592,12 +665,12 @@ private slots:
         writeNetwork(sample());
         const auto before = fileText();
         ui::FileDialog::setInterceptor([&](const QString&, const QString&, const QString&) {
-            return QString::fromStdString(test::networkData("missing-descrizione.xml").string());
+            return QString::fromStdString(test::networkData("bad-modreg.xml").string());
         });
         open();
         click("Btn_ImportNet");
         QCOMPARE(m_boxes->boxes.size(), std::size_t(1));
-        QVERIFY(m_boxes->last().startsWith("Cannot import missing-descrizione.xml: node 1"));
+        QVERIFY(m_boxes->last().startsWith("Cannot import bad-modreg.xml: node 1 (\"Boiler\")"));
         QCOMPARE(fileText(), before);
         QCOMPARE(root()->childCount(), 2);
         // The project's own file chosen: read again, never lost.
@@ -677,6 +750,10 @@ private slots:
         click(root()->child(1));
         QVERIFY(find<QWidget>("P_wMBus_Node")->isVisible());
         QVERIFY(m_window->grab().save(QString::fromStdString((docs / "network-wireless.png").string())));
+        root()->child(0)->setExpanded(true);
+        click(root()->child(0)->child(0));
+        QCOMPARE(find<QTabWidget>("PC_Pages")->currentIndex(), 1);
+        QVERIFY(m_window->grab().save(QString::fromStdString((docs / "network-variable.png").string())));
     }
 };
 

@@ -351,6 +351,14 @@ TEST_F(NodeCheck, WiredNode) {
          {230}},
         {"only the selected kind is range-checked", [](NodePanel& p) { p.Node_Sec = "100000000"; }, {}},
         {"the other address must be a number", [](NodePanel& p) { p.Node_Sec = "abc"; }, {230}},
+        {"the other address may be empty", [](NodePanel& p) { p.Node_Sec = ""; }, {}},
+        {"the other primary may be empty",
+         [](NodePanel& p) {
+             p.Node_ID_Type = 1;
+             p.Node_Sec = "12345678";
+             p.Node_Pri = "";
+         },
+         {}},
         {"taken address", [](NodePanel& p) { p.Node_Pri = "5"; }, {242}},
         {"taken address, check goes on",
          [](NodePanel& p) {

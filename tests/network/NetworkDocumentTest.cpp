@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <vector>
 
 #include "common/AtomicFile.h"
+#include "image/ImageBuildError.h"
+#include "image/ImageBuilder.h"
+#include "image/ProjectDocuments.h"
 #include "network/NetworkDocument.h"
 #include "network/NetworkModel.h"
 #include "network/NetworkTestSupport.h"
@@ -19,6 +23,24 @@ std::string withoutDocument(std::string text, const std::string& piece) {
     const auto at = text.find(piece);
     if (at != std::string::npos) text.erase(at, piece.size());
     return text;
+}
+
+// Whether Update Device of a type-7 build with the wired port present compiles the document.
+bool compiles(const std::string& mbus) {
+    const std::string parGen =
+        "<GeneralParameter><Sel_Dev_MBus_Present>1</Sel_Dev_MBus_Present><IP_1>1</IP_1><IP_2>1</IP_2>"
+        "<IP_3>1</IP_3><IP_4>1</IP_4><SM_1>1</SM_1><SM_2>1</SM_2><SM_3>1</SM_3><SM_4>1</SM_4><GA_1>1</GA_1>"
+        "<GA_2>1</GA_2><GA_3>1</GA_3><GA_4>1</GA_4><Gat_Enable>0</Gat_Enable><TCP_Port>502</TCP_Port>"
+        "<Meter_Baud>3</Meter_Baud><Meter_Par>1</Meter_Par><Meter_Req_Delay>100</Meter_Req_Delay></GeneralParameter>";
+    try {
+        image::ProjectDocuments docs;
+        docs.loadText(parGen, mbus);
+        image::ImageBuilder(7, 0).Build_Images(docs);
+        return true;
+    } catch (const image::ImageBuildError& e) {
+        ADD_FAILURE() << e.what();
+        return false;
+    }
 }
 
 }  // namespace
@@ -227,18 +249,17 @@ TEST(NetworkDocumentRead, OnlyTheExactTextOneIsAVariableFlag) {
     EXPECT_EQ(read.nodes.at(0).MBus_Type, 1);
 }
 
-TEST(NetworkDocumentRead, MissingRequiredAttributeNamesTheNodeAndLoadsNothing) {
+TEST(NetworkDocumentRead, MissingRequiredNumberNamesTheNodeAndLoadsNothing) {
     const std::string good = R"(<Nodo Descrizione="First"/>)";
     const std::string fullVar = R"(Enable="1" Desc="Energy" Type="0" Fun_Field="0" Dim="2" ModReg="10")";
     struct Case {
         const char* drop;      // attribute removed from the second node's variable
         const char* expected;  // text the error must contain
     } const cases[] = {
-        {R"( Desc="Energy")", "\"Desc\" is missing"},
-        {R"( Type="0")", "\"Type\" is missing or not a number"},
-        {R"( Fun_Field="0")", "\"Fun_Field\""},
-        {R"( Dim="2")", "\"Dim\""},
-        {R"( ModReg="10")", "\"ModReg\""},
+        {R"( Type="0")", "\"Type\" is missing or not a number (Type of Data)"},
+        {R"( Fun_Field="0")", "\"Fun_Field\" is missing or not a number (Function Field)"},
+        {R"( Dim="2")", "\"Dim\" is missing or not a number (Dimension (bit))"},
+        {R"( ModReg="10")", "\"ModReg\" is missing or not a number (Modbus Register)"},
     };
     for (const auto& c : cases) {
         const std::string doc = "<M-Bus_Network>" + good + R"(<Nodo Descrizione="Boiler"><Variabile )" +
@@ -246,25 +267,137 @@ TEST(NetworkDocumentRead, MissingRequiredAttributeNamesTheNodeAndLoadsNothing) {
         const auto read = parseNetworkDocument(doc, 7);
         EXPECT_FALSE(read.ok()) << c.drop;
         EXPECT_TRUE(read.nodes.empty()) << "half-loaded without " << c.drop;
-        EXPECT_NE(read.error.find("node 2 (\"Boiler\"), variable 1"), std::string::npos) << read.error;
+        EXPECT_NE(read.error.find("node 2 (\"Boiler\"), variable 1 (\"Energy\")"), std::string::npos) << read.error;
         EXPECT_NE(read.error.find(c.expected), std::string::npos) << read.error;
+        EXPECT_NE(read.error.find("every enabled variable of an enabled node needs it"), std::string::npos)
+            << read.error;
     }
 }
 
-TEST(NetworkDocumentRead, FilesThatCannotBeRead) {
+// What the image compiler skips, the editor reads too: a variable it does not compile needs
+// no numbers, and a node or variable needs no description.
+TEST(NetworkDocumentRead, IncompleteElementsTheConverterDoesNotReadAreTolerated) {
     struct Case {
-        const char* file;
-        const char* expected;
+        const char* name;
+        const char* doc;
+        std::size_t variables;
     } const cases[] = {
-        {"missing-descrizione.xml", "node 1: the attribute \"Descrizione\" is missing"},
-        {"bad-modreg.xml", "node 1 (\"Boiler\"), variable 1 (\"Energy\"): the attribute \"ModReg\""},
+        {"disabled variable without numbers",
+         R"(<M-Bus_Network><Nodo Descrizione="N"><Variabile Enable="0" Desc="spare"/></Nodo></M-Bus_Network>)", 1},
+        {"variable without Enable",
+         R"(<M-Bus_Network><Nodo Descrizione="N"><Variabile Desc="spare" ModReg="x"/></Nodo></M-Bus_Network>)", 1},
+        {"enabled variable of a disabled node",
+         R"(<M-Bus_Network><Nodo Node_Enable="0" Descrizione="N"><Variabile Enable="1"/></Nodo></M-Bus_Network>)", 1},
+        {"Node_Enable whose low byte is 1",
+         R"(<M-Bus_Network><Nodo Node_Enable="257" Descrizione="N"><Variabile Enable="1"/></Nodo></M-Bus_Network>)", 1},
+        {"node and variable without descriptions",
+         R"(<M-Bus_Network><Nodo><Variabile Enable="1" Type="0" Fun_Field="0" Dim="2" ModReg="10" ModScale="0"/></Nodo></M-Bus_Network>)",
+         1},
+        {"unknown element under a node",
+         R"(<M-Bus_Network><Nodo Descrizione="N"><Note text="checked 2024"/></Nodo></M-Bus_Network>)", 1},
     };
     for (const auto& c : cases) {
-        const auto read = ReadNetworkDocument(networkData(c.file), 7);
-        EXPECT_TRUE(read.nodes.empty());
-        EXPECT_NE(read.error.find(std::string("Cannot read ") + c.file + ": "), std::string::npos) << read.error;
-        EXPECT_NE(read.error.find(c.expected), std::string::npos) << read.error;
+        EXPECT_TRUE(compiles(c.doc)) << c.name;
+        const auto read = parseNetworkDocument(c.doc, 7);
+        ASSERT_TRUE(read.ok()) << c.name << ": " << read.error;
+        ASSERT_EQ(read.nodes.size(), 1u) << c.name;
+        EXPECT_EQ(read.nodes[0].Var_List.size(), c.variables) << c.name;
+        // What was read is written back and reads the same.
+        const auto again = parseNetworkDocument(networkDocumentText(read.nodes, 7), 7);
+        ASSERT_TRUE(again.ok()) << c.name << ": " << again.error;
+        EXPECT_EQ(again.nodes, read.nodes) << c.name;
     }
+    const auto read = parseNetworkDocument(
+        R"(<M-Bus_Network><Nodo Node_Enable="0" Descrizione="N"><Variabile Enable="1" Desc="V" Type="x"/></Nodo></M-Bus_Network>)",
+        7);
+    ASSERT_TRUE(read.ok()) << read.error;
+    const auto& v = read.nodes.at(0).Var_List.at(0);
+    EXPECT_EQ(v.Type_Of_Data, 0);  // the document's default for what cannot be read
+    EXPECT_EQ(v.Modbus_Register, 0);
+    EXPECT_EQ(v.Position, 1);
+    EXPECT_EQ(read.nodes[0].Node_Pri, 1);
+}
+
+TEST(NetworkDocumentRead, CommentsInstructionsAndTextBetweenElementsAreSkipped) {
+    const std::string doc =
+        "<M-Bus_Network><!-- plant room --><Nodo Descrizione=\"A\"><!-- meter 1 --><Variabile Enable=\"1\" "
+        "Desc=\"E\" Type=\"0\" Fun_Field=\"0\" Dim=\"2\" ModReg=\"10\" ModScale=\"0\"/><?note x?>loose text<Variabile "
+        "Enable=\"0\" Desc=\"F\"/></Nodo>stray<Nodo Descrizione=\"B\"/></M-Bus_Network>";
+    EXPECT_TRUE(compiles(doc));
+    const auto read = parseNetworkDocument(doc, 7);
+    ASSERT_TRUE(read.ok()) << read.error;
+    ASSERT_EQ(read.nodes.size(), 2u);
+    ASSERT_EQ(read.nodes[0].Var_List.size(), 2u);
+    EXPECT_EQ(read.nodes[0].Var_List[0].Description, "E");
+    EXPECT_EQ(read.nodes[0].Var_List[1].Description, "F");
+    EXPECT_EQ(read.nodes[1].Description, "B");
+}
+
+TEST(NetworkDocumentRead, RepeatedAttributeKeepsItsFirstValueAndOrderDoesNotMatter) {
+    const auto read = parseNetworkDocument(
+        R"(<M-Bus_Network><Nodo Node_State="7" Descrizione="A" ID_Secondary="9" Node_ID_Type="1" Node_State="8">)"
+        R"(<Variabile ModReg="40" Dim="1" Fun_Field="2" Type="3" Desc="V" Enable="1" Position="5"/></Nodo></M-Bus_Network>)",
+        7);
+    ASSERT_TRUE(read.ok()) << read.error;
+    const auto& n = read.nodes.at(0);
+    EXPECT_EQ(n.Node_State, 7);
+    EXPECT_EQ(n.Node_Sec, 9);
+    EXPECT_EQ(n.Node_ID_Type, 1);
+    const auto& v = n.Var_List.at(0);
+    EXPECT_EQ(v.Modbus_Register, 40);
+    EXPECT_EQ(v.Dimension, 1);
+    EXPECT_EQ(v.Function_Field, 2);
+    EXPECT_EQ(v.Type_Of_Data, 3);
+    EXPECT_EQ(v.Position, 5);
+}
+
+TEST(NetworkDocumentRead, LegacyAddressReadWhateverItsPlaceAmongTheAttributes) {
+    // "ID" before "Node_ID_Type": the kind is known only at the end of the element.
+    const auto read = parseNetworkDocument(
+        R"(<M-Bus_Network><Nodo ID="7" ID_Primary="3" Descrizione="A" Node_ID_Type="1"/></M-Bus_Network>)", 7);
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.nodes[0].Node_Sec, 7);
+    EXPECT_EQ(read.nodes[0].Node_Pri, 1);
+}
+
+TEST(NetworkDocumentRead, LongValuesAreQuotedShortInMessages) {
+    const std::string longName(100000, 'n');
+    const auto read = parseNetworkDocument("<M-Bus_Network><Nodo Descrizione=\"" + longName +
+                                               "\"><Variabile Enable=\"1\" Desc=\"V\"/></Nodo></M-Bus_Network>",
+                                           7);
+    ASSERT_FALSE(read.ok());
+    EXPECT_LT(read.error.size(), 300u) << read.error.size();
+    EXPECT_NE(read.error.find("(100000 characters)"), std::string::npos) << read.error;
+}
+
+TEST(NetworkDocumentRead, FilesThatCannotBeRead) {
+    const auto read = ReadNetworkDocument(networkData("bad-modreg.xml"), 7);
+    EXPECT_TRUE(read.nodes.empty());
+    EXPECT_NE(read.error.find("Cannot read bad-modreg.xml: "), std::string::npos) << read.error;
+    EXPECT_NE(read.error.find("node 1 (\"Boiler\"), variable 1 (\"Energy\"): the attribute \"ModReg\""),
+              std::string::npos)
+        << read.error;
+
+    // Without a description the node is still read (the compiler needs none).
+    const auto tolerated = ReadNetworkDocument(networkData("missing-descrizione.xml"), 7);
+    ASSERT_TRUE(tolerated.ok()) << tolerated.error;
+    EXPECT_EQ(tolerated.nodes.at(0).Description, "");
+    EXPECT_EQ(tolerated.nodes.at(0).Node_Pri, 5);
+}
+
+TEST(NetworkDocumentRead, FolderOrSpecialFileWhereTheDocumentBelongs) {
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / ("cardenor-network-kind-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "M_Bus.xml");
+    const auto folder = ReadNetworkDocument(dir / "M_Bus.xml", 7);
+    EXPECT_EQ(folder.error, "Cannot read M_Bus.xml: it is a folder, not a file");
+    const auto fifo = dir / "pipe.xml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A pipe is never opened: the read answers at once instead of waiting for a writer.
+    const auto special = ReadNetworkDocument(fifo, 7);
+    EXPECT_NE(special.error.find("not a regular file"), std::string::npos) << special.error;
+    EXPECT_TRUE(special.nodes.empty());
+    fs::remove_all(dir);
 }
 
 TEST(NetworkDocumentRead, BrokenDocuments) {
@@ -275,10 +408,11 @@ TEST(NetworkDocumentRead, BrokenDocuments) {
         {"", "well-formed"},
         {"<M-Bus_Network><Nodo Descrizione=\"A\">", "well-formed"},
         {"not xml at all", "well-formed"},
-        {"<M-Bus_Network><!-- note --><Nodo Descrizione=\"A\"/></M-Bus_Network>", "a comment where node 1"},
-        {"<M-Bus_Network><Nodo Descrizione=\"A\"/>stray</M-Bus_Network>", "text where node 2"},
-        {"<M-Bus_Network><Nodo Descrizione=\"A\"><!-- x --></Nodo></M-Bus_Network>",
-         "node 1 (\"A\"): a comment where variable 1"},
+        {"<!-- only a comment -->", "no document element"},
+        // The position is given as an editor shows it: line and column.
+        {"<M-Bus_Network>\r\n  <Nodo Descrizione=\"A\">\n  </Nod>\n</M-Bus_Network>",
+         "not a well-formed XML document: start-end tags mismatch at line 3, column"},
+        {"<M-Bus_Network><Nodo Descrizione=\"A\" Descrizione></M-Bus_Network>", "at line 1, column"},
     };
     for (const auto& c : cases) {
         const auto read = parseNetworkDocument(c.doc, 7);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "network/NetworkCodeTables.h"
+#include "network/NetworkDocument.h"
 #include "network/NetworkModel.h"
 #include "network/NetworkTestSupport.h"
 #include "network/NewIdEntries.h"
@@ -147,4 +148,27 @@ TEST(Paste, NodeWithThreeVariables) {
 
     // Without a radio every copy pastes as a wired node.
     EXPECT_EQ(NewIdEntries::forNode(radio, 2).Form_Type, 1);
+}
+
+// A new node's page starts from what the document gives a node element without attributes.
+TEST(Panels, NewNodeStartsFromTheDocumentDefaults) {
+    for (const int type : {7, 2, 4}) {
+        const auto p = NodePanel::defaults(type);
+        EXPECT_TRUE(p.Enable) << type;
+        EXPECT_EQ(p.MBus_Type, 1) << type;  // wired
+        EXPECT_EQ(p.Node_ID_Type, 0) << type;
+        EXPECT_EQ(p.Node_Pri, "1");
+        EXPECT_EQ(p.Node_Sec, "1");
+        for (const auto* field :
+             {&p.Node_State, &p.Ident_Num, &p.Manufacturer_Spec, &p.MSD_Length, &p.MSD_Offset, &p.Access_Number,
+              &p.wMBus_NodeState, &p.wMBus_Ident, &p.wMBus_RSSI, &p.wMBus_Access_Number})
+            EXPECT_EQ(*field, "0") << type;
+        EXPECT_EQ(p.Cut_After, 0);
+        EXPECT_EQ(p.wMBus_ManID, "");
+        EXPECT_FALSE(p.wMBus_En_Key);
+
+        const auto read = parseNetworkDocument("<M-Bus_Network><Nodo/></M-Bus_Network>", type);
+        ASSERT_TRUE(read.ok()) << read.error;
+        EXPECT_EQ(p.toNode(type), read.nodes.at(0)) << type;
+    }
 }

@@ -18,6 +18,10 @@ inline std::string readFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+inline void writeFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
 // Small builders for the networks the tests need.
 inline TVariabile makeVar(std::string desc, int reg, int scale = 0, int tpYear = 0, bool enable = true) {
     TVariabile v;

@@ -89,7 +89,8 @@ const FieldsCase kFields[] = {
     {"EmptyPlainText", "01 7C 00 05", 0, 0, 0, 0, "Istantaneous value", "$01", "", 0x7C, "", "", "05", 1, 1},
     {"NoDataBytes", "00 13", 0, 0, 0, 0, "Istantaneous value", "$00", "", 0x13, "", "", "", 0, 0},
 };
-INSTANTIATE_TEST_SUITE_P(Fields, RecordFields, ::testing::ValuesIn(kFields));
+INSTANTIATE_TEST_SUITE_P(Fields, RecordFields, ::testing::ValuesIn(kFields),
+                         [](const auto& info) { return info.param.name; });
 
 struct StopCase {
     std::string name;
@@ -152,7 +153,7 @@ const StopCase kEnds[] = {
     {"ReservedLvarF7", R + "0D 13 F7 " + R, mtWireless, 1, true, RecordStop::ReservedLvar, 6},
     {"BinaryLvarPastEnd", R + "0D 13 F4 " + repeat("00 ", 31), mtWired, 1, true, RecordStop::Truncated, 6},
 };
-INSTANTIATE_TEST_SUITE_P(Ends, ParseEnd, ::testing::ValuesIn(kEnds));
+INSTANTIATE_TEST_SUITE_P(Ends, ParseEnd, ::testing::ValuesIn(kEnds), [](const auto& info) { return info.param.name; });
 
 struct LvarCase {
     const char* lvar;

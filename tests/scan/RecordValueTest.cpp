@@ -23,6 +23,8 @@ std::ostream& operator<<(std::ostream& out, const ValueCase& c) { return out << 
 
 class RecordValue : public ::testing::TestWithParam<ValueCase> {};
 
+std::string caseName(const ::testing::TestParamInfo<ValueCase>& info) { return info.param.name; }
+
 TEST_P(RecordValue, DecodesAsWorkedOut) {
     const ValueCase& c = GetParam();
     RecordParser parser;
@@ -62,7 +64,7 @@ const ValueCase kNumbers[] = {
     {"Vif6FHasNoText", "01 6F 05", "", "5", 65535, 0, "8 Bit Integer", false},
     {"Vif7BWithoutExtension", "01 7B 05", "", "5", 19, 0, "8 Bit Integer", false},
 };
-INSTANTIATE_TEST_SUITE_P(Numbers, RecordValue, ::testing::ValuesIn(kNumbers));
+INSTANTIATE_TEST_SUITE_P(Numbers, RecordValue, ::testing::ValuesIn(kNumbers), caseName);
 
 const ValueCase kBcd[] = {
     {"FabricationNumber", "0C 78 78 56 34 12", "Fabrication No", "12345678", 23, 0, "8 Digit BCD", true},
@@ -76,7 +78,7 @@ const ValueCase kBcd[] = {
     {"LvarNegativeBcd", "0D 16 D2 34 12", "Volume m3", "-1234", 2, 0,
      "Variable Length - Negative BCD Number with 4 digits", false},
 };
-INSTANTIATE_TEST_SUITE_P(Bcd, RecordValue, ::testing::ValuesIn(kBcd));
+INSTANTIATE_TEST_SUITE_P(Bcd, RecordValue, ::testing::ValuesIn(kBcd), caseName);
 
 // LVAR E0..EF: a binary number of LVAR - E0 bytes; F0..F4 of 4 * (LVAR - EC), F5 of 48 and F6 of 64
 // bytes. Up to 8 bytes it is an unsigned number (scaled by the VIF), beyond that its bytes in
@@ -110,7 +112,7 @@ const ValueCase kTimePoints[] = {
     {"DateVifeOtherFieldIsNumber", "01 93 42 07", "Volume m3 - Date(/Time) of Begin of First Lower Limit Exceed",
      "0.007", 2, 99, "8 Bit Integer", false},
 };
-INSTANTIATE_TEST_SUITE_P(TimePoints, RecordValue, ::testing::ValuesIn(kTimePoints));
+INSTANTIATE_TEST_SUITE_P(TimePoints, RecordValue, ::testing::ValuesIn(kTimePoints), caseName);
 
 const ValueCase kExtensions[] = {
     {"Volts", "02 FD 48 FD 08", "Electric Units Volts", "230.1", 19, 38, "16 Bit Integer", false},
@@ -124,7 +126,7 @@ const ValueCase kExtensions[] = {
      "Reserved - Accumulation Only if Positive Contributions (Forward Flow Contribution)", "1234", 19, 95,
      "16 Bit Integer", false},
 };
-INSTANTIATE_TEST_SUITE_P(Extensions, RecordValue, ::testing::ValuesIn(kExtensions));
+INSTANTIATE_TEST_SUITE_P(Extensions, RecordValue, ::testing::ValuesIn(kExtensions), caseName);
 
 const ValueCase kOrthogonal[] = {
     {"ForwardFlow", "04 93 3B 15 CD 5B 07",
@@ -149,7 +151,7 @@ const ValueCase kOrthogonal[] = {
      "16 Bit Integer", false},
     {"PhaseAtChainEnd", "02 93 7C 0A 00", "Volume m3", "0.01", 2, 0, "16 Bit Integer", false},
 };
-INSTANTIATE_TEST_SUITE_P(Orthogonal, RecordValue, ::testing::ValuesIn(kOrthogonal));
+INSTANTIATE_TEST_SUITE_P(Orthogonal, RecordValue, ::testing::ValuesIn(kOrthogonal), caseName);
 
 // After VIFE 7F/FF ("the following VIFEs are manufacturer specific") the rest of the chain is the
 // manufacturer's: no standard text, code or factor comes from it.
@@ -179,7 +181,7 @@ const ValueCase kTexts[] = {
      "Variable Length - ASCII String with 2characters", false},
     {"EmptyString", "0D FD 11 00", "Customer", "", 19, 12, "Variable Length - ASCII String with 0characters", false},
 };
-INSTANTIATE_TEST_SUITE_P(Texts, RecordValue, ::testing::ValuesIn(kTexts));
+INSTANTIATE_TEST_SUITE_P(Texts, RecordValue, ::testing::ValuesIn(kTexts), caseName);
 
 struct InvalidCase {
     const char* name;

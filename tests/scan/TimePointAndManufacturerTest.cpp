@@ -24,7 +24,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, Manufacturer,
                                            ManufacturerCase{1088, "AA?"}, ManufacturerCase{1025, "A?A"},
                                            ManufacturerCase{1024, "???"}, ManufacturerCase{0, "???"},
                                            // letter groups above 26
-                                           ManufacturerCase{65535, "???"}, ManufacturerCase{1915, "A??"}));
+                                           ManufacturerCase{65535, "???"}, ManufacturerCase{1915, "A??"}),
+                         [](const auto& info) { return "Code" + std::to_string(info.param.code); });
 
 struct TimeCase {
     const char* name;

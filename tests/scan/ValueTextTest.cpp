@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -46,7 +47,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // a separator of more than one byte (U+066B)
                       TextCase{2.5L, "\xD9\xAB",
                                "2\xD9\xAB"
-                               "5"}));
+                               "5"}),
+    // Named after the expected text (characters outside letters and digits as "_") and the row.
+    [](const auto& info) {
+        std::string name = "To_";
+        for (const char c : std::string(info.param.expected))
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name + "_" + std::to_string(info.index);
+    });
 
 struct DecimalCase {
     std::uint64_t magnitude;

@@ -5,13 +5,31 @@
 #include "Commands.h"
 #include "base/AppState.h"
 #include "base/Workspace.h"
+#include "i18n/MessageTable.h"
+#include "image/LeftOutText.h"
 #include "image/ProjectImageBuild.h"
 
 namespace cardenor::cli {
 
-// cardenor-cli build-images [--type N] [--out DIR] PROJECT_DIR
+namespace {
+
+// A configuration holds at least one of its two documents (in whatever form: a folder where a
+// document belongs is reported by the compiler with its own reason).
+bool holdsADocument(const std::filesystem::path& projectDir) {
+    std::error_code ec;
+    for (const char* name : {"ParGen.xml", "M_Bus.xml"})
+        if (std::filesystem::symlink_status(projectDir / name, ec).type() != std::filesystem::file_type::not_found)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// cardenor-cli build-images [--type N] [--out DIR] [--strict] [--allow-empty] PROJECT_DIR
 // Compiles the project as Update Device does and writes its bank files into PROJECT_DIR/bin
-// (or DIR). The device variant is read from the project's ParGen.xml ("Sel_Dev").
+// (or DIR). The device variant is read from the project's ParGen.xml ("Sel_Dev"). What the
+// images leave out is printed as warnings, the list Update Device asks about; --strict makes any
+// warning a failure. A folder without ParGen.xml and M_Bus.xml is refused unless --allow-empty.
 int cmdBuildImages(CliArgs& args) {
     std::string outText, error;
     const bool hasOut = takeValueOption(args.args, "--out", outText, error);
@@ -19,6 +37,8 @@ int cmdBuildImages(CliArgs& args) {
         std::cerr << "cardenor-cli: build-images: " << error << "\n";
         return 2;
     }
+    const bool strict = takeFlag(args.args, "--strict");
+    const bool allowEmpty = takeFlag(args.args, "--allow-empty");
     if (args.args.size() != 1 || args.args.front().empty() || args.args.front().rfind("--", 0) == 0) {
         printCommandUsage(std::cerr, *findCommandHelp("build-images"));
         return 2;
@@ -29,6 +49,12 @@ int cmdBuildImages(CliArgs& args) {
         std::cerr << "cardenor-cli: build-images: " << projectDir.string() << " is not a project folder\n";
         return 1;
     }
+    if (!allowEmpty && !holdsADocument(projectDir)) {
+        std::cerr << "cardenor-cli: build-images: " << projectDir.string()
+                  << " is not a configuration: it holds neither ParGen.xml nor M_Bus.xml (--allow-empty builds "
+                     "the images of an empty configuration)\n";
+        return 1;
+    }
     const std::filesystem::path outDir = hasOut ? std::filesystem::path(outText) : projectDir / "bin";
 
     AppState state(args.deviceType);
@@ -37,7 +63,20 @@ int cmdBuildImages(CliArgs& args) {
     state.File_MBus = projectDir / "M_Bus.xml";
     const int variant = readDeviceVariant(state);
 
-    const auto result = image::buildProjectImages(args.deviceType, variant, projectDir, outDir);
+    const auto compiled = image::compileProjectImages(args.deviceType, variant, projectDir);
+    if (!compiled.ok) {
+        std::cerr << "cardenor-cli: build-images: " << compiled.error << "\n";
+        return 1;
+    }
+    const MessageTable messages;
+    const auto warnings = image::leftOutLines(messages, compiled.leftOut);
+    for (const auto& line : warnings) std::cerr << "cardenor-cli: build-images: warning: " << line << "\n";
+    if (strict && !warnings.empty()) {
+        std::cerr << "cardenor-cli: build-images: --strict: " << warnings.size()
+                  << (warnings.size() == 1 ? " warning" : " warnings") << ", no bank file written\n";
+        return 1;
+    }
+    const auto result = image::writeProjectImages(compiled, outDir);
     if (!result.ok) {
         std::cerr << "cardenor-cli: build-images: " << result.error << "\n";
         return 1;

@@ -10,13 +10,17 @@ namespace {
 
 // ---- build-images --------------------------------------------------------------------------
 
-constexpr std::array<const char*, 1> kBuildSynopsis = {"[--type N] build-images [--out DIR] PROJECT_DIR"};
-constexpr std::array<OptionHelp, 1> kBuildOptions = {{
+constexpr std::array<const char*, 1> kBuildSynopsis = {
+    "[--type N] build-images [--out DIR] [--strict] [--allow-empty] PROJECT_DIR"};
+constexpr std::array<OptionHelp, 3> kBuildOptions = {{
     {"--out", "DIR", "write the bank files into DIR (created when missing) instead of PROJECT_DIR/bin"},
+    {"--strict", "", "fail, writing no bank file, when the images would leave anything out (see the warnings)"},
+    {"--allow-empty", "", "compile a folder that holds neither ParGen.xml nor M_Bus.xml (the defaults alone)"},
 }};
 constexpr std::array<ExitHelp, 3> kBuildExit = {{
-    {0, "every bank file written; each is listed with its size"},
-    {1, "PROJECT_DIR is not a folder, or the project cannot be compiled (the reason is printed)"},
+    {0, "every bank file written; each is listed with its size; what the images leave out is printed as warnings"},
+    {1, "PROJECT_DIR is not a configuration, the project cannot be compiled (the reason is printed), or --strict "
+        "met a warning"},
     {2, "bad arguments"},
 }};
 constexpr std::array<const char*, 2> kBuildExamples = {

@@ -65,7 +65,7 @@ void BM_ReadAndWriteDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAndWriteDocument)->Unit(benchmark::kMillisecond);
 
-// The file halves on their own.
+// The file halves on their own. Reading target: under 15 ms CPU.
 void BM_ReadDocument(benchmark::State& state) {
     const auto nodes = largeNetwork();
     const auto file =
@@ -97,14 +97,14 @@ void BM_ParseDocumentText(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseDocumentText)->Unit(benchmark::kMillisecond);
 
-// A document that is not in the writer's plain layout (here: with a declaration) is read by the
-// full XML parser; this keeps an eye on that path.
-void BM_ParseDocumentTextFullParser(benchmark::State& state) {
-    const auto text = "<?xml version=\"1.0\"?>" + cardenor::networkDocumentText(largeNetwork(), 7);
+// A document edited by hand: a declaration and a comment before the root. The reader takes it
+// the same way; this keeps an eye on that.
+void BM_ParseEditedDocumentText(benchmark::State& state) {
+    const auto text = "<?xml version=\"1.0\"?><!-- edited -->" + cardenor::networkDocumentText(largeNetwork(), 7);
     for (auto _ : state) benchmark::DoNotOptimize(cardenor::parseNetworkDocument(text, 7));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_ParseDocumentTextFullParser)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseEditedDocumentText)->Unit(benchmark::kMillisecond);
 
 void BM_BuildDocumentText(benchmark::State& state) {
     const auto nodes = largeNetwork();
