@@ -23,7 +23,9 @@ void printUsage(std::ostream& out) {
            "  decode --wireless [--module M] [--key HEX] [--json] HEX   decode a wireless telegram\n"
            "  scan --ip ADDR [OPTIONS]               scan the wired M-Bus line through a converter\n"
            "       [--port N] [--secondary] [--baud N] [--parity none|even|odd] [--cut-after N]\n"
-           "       [--snd-nke] [--app-reset [BYTE]] [--fixed-c 5x|7x] [--remote] [--json]\n";
+           "       [--snd-nke] [--app-reset [BYTE]] [--fixed-c 5x|7x] [--remote] [--json]\n"
+           "  listen --ip ADDR --port N --mode S|T|N1|N2|C --channel N   receive wireless meters\n"
+           "       [--local-port N] [--key MAN:IDENT=HEX ...] [--seconds S | --count N] [--remote] [--json]\n";
 }
 
 }  // namespace
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
     if (command == "decode") return cmdDecode(cli);
     if (command == "build-images") return cmdBuildImages(cli);
     if (command == "scan") return cmdScan(cli);
+    if (command == "listen") return cmdListen(cli);
     std::cerr << "cardenor-cli: unknown command '" << command << "'\n";
     printUsage(std::cerr);
     return 2;
