@@ -115,6 +115,7 @@ TEST(WirelessListThreads, HandlerAndWindowShareTheList) {
     constexpr int kRounds = 100;
     constexpr int kMeters = 20;
     std::atomic<bool> done{false};
+    std::atomic<bool> readerSawMeters{false};
     std::thread listener([&] {
         for (int round = 0; round < kRounds; ++round) {
             for (std::int32_t id = 0; id < kMeters; ++id) {
@@ -122,11 +123,12 @@ TEST(WirelessListThreads, HandlerAndWindowShareTheList) {
                 const Bytes datagram = id % 2 ? encryptedTelegram(id, access) : plainTelegram(id, access);
                 handler.handle(datagram, WirelessModule::RadioCrafts);
             }
+            // The reader must overlap the handling: the rounds after the first wait for its first copies.
+            while (round == 0 && !readerSawMeters.load(std::memory_order_acquire)) std::this_thread::yield();
         }
         done.store(true, std::memory_order_release);
     });
     std::size_t copiesRead = 0;
-    // At least one pass, even when the listener is done before this thread is scheduled.
     do {
         for (const TSlave_wMBus& meter : list.meters()) {
             // A copy is whole: a readable meter has all three gas records.
@@ -137,6 +139,7 @@ TEST(WirelessListThreads, HandlerAndWindowShareTheList) {
             }
             ++copiesRead;
         }
+        if (copiesRead > 0) readerSawMeters.store(true, std::memory_order_release);
         const std::size_t size = list.size();
         for (std::size_t i = 0; i < size; ++i) {
             list.setKey(i, kCountingKey);

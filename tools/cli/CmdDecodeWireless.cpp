@@ -9,6 +9,7 @@
 #include "Commands.h"
 #include "JsonWriter.h"
 #include "RecordOutput.h"
+#include "WirelessOutput.h"
 #include "common/HexText.h"
 #include "scan/Aes128.h"
 #include "scan/Trova_Man.h"
@@ -53,40 +54,13 @@ std::string hex(std::uint32_t value, int digits) {
     return out;
 }
 
-std::string addressText(const std::string& letters, std::int32_t id, std::uint8_t version, std::uint8_t type) {
-    return letters + " " + hex(static_cast<std::uint32_t>(id), 8) + ", version " + hex(version, 2) + ", device type " +
-           hex(type, 2);
-}
-
 bool cutShort(const WirelessTelegramResult& result) {
     return result.records && !scan::WirelessTelegramHandler::parsedCleanly(*result.records);
 }
 
 void printJson(std::ostream& out, const TSlave_wMBus& m, const WirelessTelegramResult& result) {
-    {
-        JsonObject o(out);
-        o.number("Message_Type", m.Message_Type)
-            .number("LLA_Manufacturer", m.LLA_Manufacturer)
-            .text("LLA_Manu_str", m.LLA_Manu_str)
-            .number("LLA_Address", m.LLA_Address)
-            .number("LLA_Version", m.LLA_Version)
-            .number("LLA_DeviceType", m.LLA_DeviceType)
-            .number("ALA_Manufacturer", m.ALA_Manufacturer)
-            .text("ALA_Manu_str", m.ALA_Manu_str)
-            .number("ALA_Address", m.ALA_Address)
-            .number("ALA_Version", m.ALA_Version)
-            .number("ALA_DeviceType", m.ALA_DeviceType);
-        if (result.rssi) {
-            o.number("RSSI", *result.rssi);
-        } else {
-            o.key("RSSI") << "null";
-        }
-        o.flag("Cripted", m.Cripted);
-        o.key("records");
-        printRecordsJson(out, m.List_Var);
-        if (!result.readable()) o.text("reason", scan::unreadableText(result.reason));
-        if (cutShort(result)) o.text("records_end", stopText(result.records->stop));
-    }
+    printWirelessMeterJson(out, m, result.rssi, result.readable() ? WirelessUnreadable::None : result.reason,
+                           cutShort(result) ? stopText(result.records->stop) : std::string_view());
     out << '\n';
 }
 
@@ -94,10 +68,10 @@ void printText(std::ostream& out, std::size_t bytes, WirelessModule module, cons
                const WirelessTelegramResult& result) {
     out << "Wireless telegram (" << bytes << " bytes, module " << WirelessDatagram::moduleName(module) << ")\n"
         << "  C field:           " << hex(m.Message_Type, 2) << '\n'
-        << "  Link layer:        " << addressText(m.LLA_Manu_str, m.LLA_Address, m.LLA_Version, m.LLA_DeviceType)
-        << '\n'
-        << "  Application layer: " << addressText(m.ALA_Manu_str, m.ALA_Address, m.ALA_Version, m.ALA_DeviceType)
-        << '\n'
+        << "  Link layer:        "
+        << wirelessAddressText(m.LLA_Manu_str, m.LLA_Address, m.LLA_Version, m.LLA_DeviceType) << '\n'
+        << "  Application layer: "
+        << wirelessAddressText(m.ALA_Manu_str, m.ALA_Address, m.ALA_Version, m.ALA_DeviceType) << '\n'
         << "  RSSI:              " << (result.rssi ? std::to_string(*result.rssi) + " dBm" : "-") << '\n';
     if (!result.readable()) {
         out << "  Readable:          no (" << scan::unreadableText(result.reason) << ")\n";

@@ -13,6 +13,7 @@
 #include "JsonWriter.h"
 #include "RecordOutput.h"
 #include "ScanOptions.h"
+#include "ScanTimingOption.h"
 #include "i18n/MessageTable.h"
 #include "scan/TMBusScanDecode.h"
 
@@ -27,21 +28,6 @@ using scan::TSlave_MBus;
 std::atomic<int> g_interrupts{0};
 
 extern "C" void onInterrupt(int) { g_interrupts.fetch_add(1, std::memory_order_relaxed); }
-
-// The protocol's waits shortened for a simulated converter, which answers at once (the scan tests
-// set CARDENOR_SCAN_FAST_TIMING=1). A real converter needs the normal waits.
-scan::ScanTiming timingFromEnvironment() {
-    scan::ScanTiming timing;
-    const char* fast = std::getenv("CARDENOR_SCAN_FAST_TIMING");
-    if (fast && std::string(fast) == "1") {
-        timing.busyTick = timing.idleTick = std::chrono::milliseconds(1);
-        timing.primarySleep = timing.secondarySleep = std::chrono::milliseconds(0);
-        timing.commandTimeout = 500;
-        timing.wireShortBits = timing.wireReadoutBits = 0;
-        timing.wireMargin = 500;
-    }
-    return timing;
-}
 
 const char* selectionText(scan::SelectionAnswer answer) {
     switch (answer) {

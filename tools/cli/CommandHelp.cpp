@@ -104,7 +104,39 @@ constexpr std::array<const char*, 2> kScanExamples = {
     "cardenor-cli scan --ip 127.0.0.1 --port 10000 --secondary --json > meters.json",
 };
 
-constexpr std::array<CommandHelp, 4> kCommands = {{
+// ---- listen ----------------------------------------------------------------------------------
+
+constexpr std::array<const char*, 1> kListenSynopsis = {
+    "listen --ip ADDR --port N [--local-port N] --mode S|T|N1|N2|C --channel N [--key MAN:IDENT=HEX ...] "
+    "[--seconds S | --count N] [--remote] [--json]"};
+constexpr std::array<OptionHelp, 10> kListenOptions = {{
+    {"--ip", "ADDR", "the converter's IPv4 address (required)"},
+    {"--port", "N", "the converter's wireless UDP port (required)"},
+    {"--local-port", "N",
+     "the local UDP port (default: the wireless port, as the converter expects; 0 takes any free port)"},
+    {"--mode", "M", "the radio mode: S, T, N1, N2 or C (required)"},
+    {"--channel", "N", "the radio channel, 0..8 (required)"},
+    {"--key", "MAN:IDENT=HEX",
+     "a meter's AES-128 key: MAN the three-letter manufacturer, IDENT the 8 digits of the identification as "
+     "printed on the meter, HEX 32 hexadecimal digits; installed in the radio module when the meter is first "
+     "heard (repeat for more meters); never printed"},
+    {"--seconds", "S", "listen S seconds (default: until Ctrl-C)"},
+    {"--count", "N", "listen until N telegrams were printed"},
+    {"--remote", "", "enlarge every time-out by 10 s, for a converter reached through a slow network"},
+    {"--json", "", "print one JSON object a line per telegram"},
+}};
+constexpr std::array<ExitHelp, 3> kListenExit = {{
+    {0, "done: --seconds or --count reached, or Ctrl-C; the converter left configuration mode"},
+    {1, "bad arguments (the argument is named)"},
+    {2, "\"Error! Device Analyzer not found\": the converter or its radio module did not answer as expected"},
+}};
+constexpr std::array<const char*, 2> kListenExamples = {
+    "cardenor-cli listen --ip 192.168.2.205 --port 10001 --mode T --channel 0",
+    "cardenor-cli listen --ip 127.0.0.1 --port 10001 --local-port 0 --mode T --channel 0 "
+    "--key KAM:12345678=000102030405060708090A0B0C0D0E0F --count 10 --json",
+};
+
+constexpr std::array<CommandHelp, 5> kCommands = {{
     {"build-images", "", "compile a configuration project into the converter's bank files", kBuildSynopsis,
      "Compiles the project as Update Device does and writes its bank files. The device variant is read from the "
      "project's ParGen.xml; --type selects the converter model (default: the build's).",
@@ -125,6 +157,11 @@ constexpr std::array<CommandHelp, 4> kCommands = {{
      "the end. Progress goes to stderr, the meters to stdout at the end. Ctrl-C stops after the current meter; "
      "Ctrl-C twice stops at once.",
      kScanOptions, kScanExit, kScanExamples},
+    {"listen", "", "receive wireless M-Bus meters through a converter's radio module", kListenSynopsis,
+     "Sets the converter's radio module up for the mode and channel (configuration mode over UDP), prints each "
+     "telegram as it arrives, decrypted with the meter's key where one is given, and leaves configuration mode "
+     "at the end.",
+     kListenOptions, kListenExit, kListenExamples},
 }};
 
 constexpr std::array<OptionHelp, 3> kGlobalOptions = {{

@@ -9,5 +9,6 @@ int cmdDecode(CliArgs& args);
 int cmdDecodeWireless(CliArgs& args);  // decode --wireless
 int cmdBuildImages(CliArgs& args);
 int cmdScan(CliArgs& args);
+int cmdListen(CliArgs& args);  // wireless reception
 
 }  // namespace cardenor::cli

@@ -15,10 +15,11 @@ namespace {
 using Handler = int (*)(cardenor::cli::CliArgs&);
 
 // Every command and the function that runs it; its help is its entry in CommandHelp.cpp.
-constexpr std::array<std::pair<std::string_view, Handler>, 3> kHandlers = {{
+constexpr std::array<std::pair<std::string_view, Handler>, 4> kHandlers = {{
     {"build-images", &cardenor::cli::cmdBuildImages},
     {"decode", &cardenor::cli::cmdDecode},
     {"scan", &cardenor::cli::cmdScan},
+    {"listen", &cardenor::cli::cmdListen},
 }};
 
 Handler findHandler(std::string_view name) {

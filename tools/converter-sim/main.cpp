@@ -15,9 +15,12 @@ namespace {
 using namespace cardenor::sim;
 
 void printUsage(std::ostream& out) {
-    out << "usage: cardenor-converter-sim [--line FILE.json] [--port N] [--bind ADDRESS] [--quiet]\n"
+    out << "usage: cardenor-converter-sim [--line FILE.json] [--port N] [--bind ADDRESS] [--radio telit|radiocrafts]\n"
+           "                              [--rate N] [--quiet]\n"
            "\n"
-           "  --line FILE   the simulated M-Bus line (default: an empty line)\n"
+           "  --line FILE   the simulated M-Bus line and radio meters (default: none)\n"
+           "  --radio M     the radio module, in place of the file's\n"
+           "  --rate N      radio telegrams per second (all meters together), in place of the file's\n"
            "  --port N      UDP port of the converter (default 10000; 0: any free port)\n"
            "  --bind ADDR   local IPv4 address to listen on (default 127.0.0.1)\n"
            "  --quiet       do not print each exchange\n";
@@ -39,7 +42,8 @@ const char* answersText(MeterAnswers answers) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string linePath, bind = "127.0.0.1";
+    std::string linePath, bind = "127.0.0.1", radio;
+    double rate = 0;
     int port = 10000;
     bool quiet = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -50,11 +54,25 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--quiet") {
             quiet = true;
-        } else if ((arg == "--line" || arg == "--bind" || arg == "--port") && !hasValue) {
+        } else if ((arg == "--line" || arg == "--bind" || arg == "--port" || arg == "--radio" || arg == "--rate") &&
+                   !hasValue) {
             std::cerr << "cardenor-converter-sim: " << arg << " needs a value\n";
             return 1;
         } else if (arg == "--line") {
             linePath = args[++i];
+        } else if (arg == "--radio") {
+            radio = args[++i];
+            if (radio != "telit" && radio != "radiocrafts") {
+                std::cerr << "cardenor-converter-sim: --radio must be telit or radiocrafts, not '" << radio << "'\n";
+                return 1;
+            }
+        } else if (arg == "--rate") {
+            const auto value = cardenor::parseInt32(args[++i]);
+            if (!value || *value < 1 || *value > 1000) {
+                std::cerr << "cardenor-converter-sim: --rate must be a number 1..1000, not '" << args[i] << "'\n";
+                return 1;
+            }
+            rate = *value;
         } else if (arg == "--bind") {
             bind = args[++i];
         } else if (arg == "--port") {
@@ -80,6 +98,10 @@ int main(int argc, char** argv) {
         }
         line = std::move(*parse.line);
     }
+    if (!radio.empty()) {
+        line.radioModule = radio == "telit" ? RadioModuleSim::Module::Telit : RadioModuleSim::Module::RadioCrafts;
+    }
+    if (rate > 0) line.radioRate = rate;
 
     // Ctrl-C and kill end the simulator; the signals are taken by sigwait below, on this thread.
     sigset_t stopSignals;
@@ -94,6 +116,13 @@ int main(int argc, char** argv) {
         std::cout << "  " << (meter.primary >= 0 ? "primary " + std::to_string(meter.primary) : "no primary") << ", id "
                   << identificationText(meter) << ", " << meter.telegrams.size() << " telegram(s): " << meter.name
                   << answersText(meter.answers) << '\n';
+    }
+
+    if (!line.radioMeters.empty()) {
+        std::cout << "Radio: " << (line.radioModule == RadioModuleSim::Module::Telit ? "Telit" : "RadioCrafts")
+                  << " module, " << line.radioMeters.size() << " wireless meter(s), " << line.radioRate
+                  << " telegram(s) per second once the module receives\n";
+        for (const SimRadioMeter& meter : line.radioMeters) std::cout << "  " << meter.name << '\n';
     }
 
     std::mutex printMutex;

@@ -1,0 +1,53 @@
+#include "WirelessOutput.h"
+
+#include <string>
+
+#include "JsonWriter.h"
+#include "RecordOutput.h"
+
+namespace cardenor::cli {
+
+namespace {
+
+std::string hex(std::uint32_t value, int digits) {
+    std::string out(static_cast<std::size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; --i, value >>= 4)
+        out[static_cast<std::size_t>(i)] = "0123456789ABCDEF"[value & 0x0F];
+    return out;
+}
+
+}  // namespace
+
+std::string wirelessAddressText(const std::string& letters, std::int32_t id, std::uint8_t version,
+                                std::uint8_t deviceType) {
+    return letters + " " + hex(static_cast<std::uint32_t>(id), 8) + ", version " + hex(version, 2) + ", device type " +
+           hex(deviceType, 2);
+}
+
+void printWirelessMeterJson(std::ostream& out, const scan::TSlave_wMBus& m, std::optional<std::int8_t> rssi,
+                            scan::WirelessUnreadable reason, std::string_view recordsEnd) {
+    JsonObject o(out);
+    o.number("Message_Type", m.Message_Type)
+        .number("LLA_Manufacturer", m.LLA_Manufacturer)
+        .text("LLA_Manu_str", m.LLA_Manu_str)
+        .number("LLA_Address", m.LLA_Address)
+        .number("LLA_Version", m.LLA_Version)
+        .number("LLA_DeviceType", m.LLA_DeviceType)
+        .number("ALA_Manufacturer", m.ALA_Manufacturer)
+        .text("ALA_Manu_str", m.ALA_Manu_str)
+        .number("ALA_Address", m.ALA_Address)
+        .number("ALA_Version", m.ALA_Version)
+        .number("ALA_DeviceType", m.ALA_DeviceType);
+    if (rssi) {
+        o.number("RSSI", *rssi);
+    } else {
+        o.key("RSSI") << "null";
+    }
+    o.flag("Cripted", m.Cripted);
+    o.key("records");
+    printRecordsJson(out, m.List_Var);
+    if (reason != scan::WirelessUnreadable::None) o.text("reason", scan::unreadableText(reason));
+    if (!recordsEnd.empty()) o.text("records_end", recordsEnd);
+}
+
+}  // namespace cardenor::cli
