@@ -1,8 +1,10 @@
 #include "scanui/ScanEngineBinding.h"
 
+#include <charconv>
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "scan/ScanNetworkGeneration.h"
@@ -93,6 +95,15 @@ ScanEngineCalls bindScanEngine(int deviceType, ScanEngineSetup setup) {
     };
     bindWireless(calls, worker, setup.wirelessLocalPort);
     return calls;
+}
+
+std::optional<std::uint16_t> wirelessLocalPortSetting(const char* text) {
+    if (!text || !*text) return std::nullopt;
+    unsigned value = 0;
+    const std::string_view digits(text);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc{} || end != digits.data() + digits.size() || value > 65535) return std::nullopt;
+    return static_cast<std::uint16_t>(value);
 }
 
 }  // namespace cardenor::scanui

@@ -32,4 +32,8 @@ struct ScanEngineSetup {
 // the progress procedure reports and the window keeps.
 ScanEngineCalls bindScanEngine(int deviceType, ScanEngineSetup setup = {});
 
+// The wireless local port a developer sets (CARDENOR_WIRELESS_LOCAL_PORT) to receive from the
+// converter simulator on the same host: a number 0..65535, else none (the wireless port).
+std::optional<std::uint16_t> wirelessLocalPortSetting(const char* text);
+
 }  // namespace cardenor::scanui

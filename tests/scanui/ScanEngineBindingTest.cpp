@@ -26,8 +26,8 @@ using namespace cardenor;
 class ScanEngineBinding : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto line = sim::loadSimLine(std::filesystem::path(CARDENOR_TEST_DATA_DIR) / ".." / ".." / "data" /
-                                           "sim" / "demo-line.json");
+        auto line = sim::loadSimLine(std::filesystem::path(CARDENOR_TEST_DATA_DIR) / ".." / ".." / "data" / "sim" /
+                                     "demo-line.json");
         ASSERT_TRUE(line.line) << line.error;
         line.line->radioRate = 100;  // telegrams per second while the radio receives
         m_converter = std::make_unique<sim::ConverterSim>(*line.line);
@@ -264,6 +264,16 @@ TEST_F(ScanEngineBinding, SavedNetworkSaysCutAfterWasLimited) {
     data.Cut_After = 250;
     EXPECT_EQ(m_calls.saveWired(data, false, meters).notice, "");
     std::filesystem::remove(file);
+}
+
+TEST(ScanEngineBindingSetting, WirelessLocalPortIsANumberOrNothing) {
+    EXPECT_EQ(scanui::wirelessLocalPortSetting(nullptr), std::nullopt);
+    EXPECT_EQ(scanui::wirelessLocalPortSetting(""), std::nullopt);
+    EXPECT_EQ(scanui::wirelessLocalPortSetting("0"), std::optional<std::uint16_t>(0));
+    EXPECT_EQ(scanui::wirelessLocalPortSetting("10001"), std::optional<std::uint16_t>(10001));
+    EXPECT_EQ(scanui::wirelessLocalPortSetting("65535"), std::optional<std::uint16_t>(65535));
+    for (const char* bad : {"65536", "-1", "10 ", "abc", "99999999999999999999", "0x10"})
+        EXPECT_EQ(scanui::wirelessLocalPortSetting(bad), std::nullopt) << bad;
 }
 
 TEST(ScanEngineBindingLife, DroppingTheCallsMidScanEndsTheWorkerCleanly) {
