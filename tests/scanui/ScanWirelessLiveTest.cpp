@@ -222,9 +222,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(tree->topLevelItem(0)->childCount() >= 3, kWaitMs);
         QCOMPARE(tree->topLevelItem(0)->text(0),
                  QStringLiteral("Manufacturer = ELS - Address = 12345678 - Version = 51 - Device Type = 3 - "));
-        const auto gasRecords = childTexts(tree->topLevelItem(0));
-        QVERIFY2(gasRecords[0].startsWith(QStringLiteral("Value = 28504.27 - ")), qPrintable(gasRecords.join('|')));
-        QVERIFY2(gasRecords.filter(QStringLiteral("2008")).size() == 1, qPrintable(gasRecords.join('|')));
+        // The decrypted blocks begin with 2F 2F and are padded with it: placeholders around the records.
+        QStringList gasRecords = childTexts(tree->topLevelItem(0));
+        QVERIFY(gasRecords.removeAll(QStringLiteral("Idle Filler")) >= 2);
+        QCOMPARE(gasRecords, (QStringList{"Value = 28504.27 - Type = Volume m3 (U0S0T0)",
+                                          "Value = 31/05/08 23:50 - Type = Time Point Date and Time (Type F) (U0S0T0)",
+                                          "Value = 0 - Type = Error Flag (Binary) (U0S0T0)"}));
 
         stopReception();
         QVERIFY(d->shown("Btn_SaveConf"));
