@@ -64,7 +64,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->item(r, 8)->text() == QLatin1String("00123456")) grid->setCurrentCell(r, 2);
+        if (grid->item(r, 8)->text() == QLatin1String("00123456")) {
+            grid->setCurrentCell(r, 2);
+            emit grid->cellClicked(r, 2);  // as the user's click
+        }
     auto* tree = window.findChild<QTreeWidget*>("VST_Wireless");
     if (tree->topLevelItemCount() > 0 && tree->topLevelItem(0)->childCount() > 0)
         tree->topLevelItem(0)->child(0)->setExpanded(true);
