@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
+#include <cstdlib>
 
 #include "app/TFNew_Project.h"
 #include "app/TFOpenConf.h"
@@ -283,6 +284,8 @@ void TFCardenoreFirmWare::Scan_Decode() {
     if (!m_scanDecode) {
         scanui::ScanEngineSetup setup;
         setup.decimalSeparator = utf8(QLocale().decimalPoint());
+        // A converter simulator on this host holds the wireless port: receive on another one.
+        setup.wirelessLocalPort = scanui::wirelessLocalPortSetting(std::getenv("CARDENOR_WIRELESS_LOCAL_PORT"));
         m_scanDecode = new TFScanDecode(m_state, scanui::bindScanEngine(m_state.DeviceType, std::move(setup)), this);
     }
     m_scanDecode->XML_Code_Dev = Scan_Device_Code(m_state.DeviceType);

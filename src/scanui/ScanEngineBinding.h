@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "scan/ScanTiming.h"
@@ -14,6 +16,10 @@ struct ScanEngineSetup {
     scan::ScanTransport transport;
     scan::ScanTiming timing;
     std::string decimalSeparator = ".";  // of the user's locale, for decoded values
+    // Local port of a wireless reception. The converter sends its telegrams to the wireless port,
+    // so it is that port when empty; a simulator on the same host holds that port itself, so its
+    // tools take another (0: any free port).
+    std::optional<std::uint16_t> wirelessLocalPort;
 };
 
 // Creates the scan worker (its thread starts now) and returns the scan window's calls bound to
@@ -22,7 +28,12 @@ struct ScanEngineSetup {
 // in progress is aborted and the converter leaves analyzer mode before the thread is joined).
 //
 // The worker's rules hold: the slave list is copied or emptied only once the run has ended,
-// progress calls included. Wireless reception is not bound yet: its start is refused.
+// progress calls included. The wireless meters' indices are those of the worker's list, which
+// the progress procedure reports and the window keeps.
 ScanEngineCalls bindScanEngine(int deviceType, ScanEngineSetup setup = {});
+
+// The wireless local port a developer sets (CARDENOR_WIRELESS_LOCAL_PORT) to receive from the
+// converter simulator on the same host: a number 0..65535, else none (the wireless port).
+std::optional<std::uint16_t> wirelessLocalPortSetting(const char* text);
 
 }  // namespace cardenor::scanui

@@ -53,10 +53,11 @@ struct WirelessScanRequest {
 };
 
 // Outcome of a network generation: saved, nothing to save (empty list), or why the document
-// could not be read or written.
+// could not be read or written; and, when saved, what the network leaves out (empty when nothing).
 struct ScanSaveResult {
     bool saved = false;
     std::string error;
+    std::string notice;
 };
 
 // The scan window's calls into the scan worker. The application binds them to its one worker;

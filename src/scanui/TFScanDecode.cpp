@@ -1013,7 +1013,11 @@ void TFScanDecode::saveConfiguration(int type) {
         MessageBox::error(this, qs(saved.error));
         return;
     }
-    if (saved.saved) MessageBox::show(this, MsgKind::Information, msg(m_state, 430));
+    if (!saved.saved) return;
+    // What the network leaves out is said with the confirmation, on its own line.
+    QString text = msg(m_state, 430);
+    if (!saved.notice.empty()) text += QLatin1Char('\n') + qs(saved.notice);
+    MessageBox::show(this, MsgKind::Information, text);
 }
 
 }  // namespace cardenor::ui

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,9 +26,10 @@ using namespace cardenor;
 class ScanEngineBinding : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto line = sim::loadSimLine(std::filesystem::path(CARDENOR_TEST_DATA_DIR) / ".." / ".." / "data" /
-                                           "sim" / "demo-line.json");
+        auto line = sim::loadSimLine(std::filesystem::path(CARDENOR_TEST_DATA_DIR) / ".." / ".." / "data" / "sim" /
+                                     "demo-line.json");
         ASSERT_TRUE(line.line) << line.error;
+        line.line->radioRate = 100;  // telegrams per second while the radio receives
         m_converter = std::make_unique<sim::ConverterSim>(*line.line);
         ASSERT_EQ(m_converter->start("127.0.0.1", 0), "");
         scanui::ScanEngineSetup setup;
@@ -34,6 +37,7 @@ protected:
         setup.timing.busyTick = setup.timing.idleTick = std::chrono::milliseconds(1);
         setup.timing.primarySleep = setup.timing.secondarySleep = std::chrono::milliseconds(0);
         setup.timing.commandTimeout = 300;
+        setup.wirelessLocalPort = 0;  // the simulator holds the wireless port of this host
         m_calls = scanui::bindScanEngine(7, setup);
         m_calls.open();
     }
@@ -114,12 +118,162 @@ TEST_F(ScanEngineBinding, AbortAndCloseLeaveAnalyzerMode) {
     EXPECT_FALSE(m_converter->analyzerMode());
 }
 
-TEST_F(ScanEngineBinding, WirelessIsRefusedUntilTheWorkerReceives) {
-    scanui::WirelessScanRequest r;
-    r.IP_COM = "127.0.0.1";
-    EXPECT_FALSE(m_calls.startWireless(r));
-    EXPECT_FALSE(m_calls.inScan());
-    EXPECT_FALSE(m_calls.insertKey(0, {}));
+struct Heard {
+    int index;
+    scan::TSlave_wMBus meter;
+};
+
+// Wireless reception through the bound calls: the progress arrives on the listener thread, the
+// key goes in from this thread under the index the progress reported.
+class ScanEngineWireless : public ScanEngineBinding {
+protected:
+    scanui::WirelessScanRequest request() {
+        scanui::WirelessScanRequest r;
+        r.IP_COM = "127.0.0.1";
+        r.Port = m_converter->port();
+        r.wMBus_Mode = 5;
+        r.wMBus_Radio_Channel = 3;
+        r.Proc_Wireless = [this](int index, const scan::TSlave_wMBus& meter) {
+            std::lock_guard lock(m_mutex);
+            m_heard.push_back({index, meter});
+        };
+        return r;
+    }
+    // The first report from now on of the meter with this application-layer address that
+    // satisfies `wanted`.
+    template <class Wanted>
+    std::optional<Heard> waitForReport(std::int32_t address, Wanted wanted) {
+        std::size_t from;
+        {
+            std::lock_guard lock(m_mutex);
+            from = m_heard.size();
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            {
+                std::lock_guard lock(m_mutex);
+                for (; from < m_heard.size(); ++from)
+                    if (m_heard[from].meter.ALA_Address == address && wanted(m_heard[from].meter)) return m_heard[from];
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return std::nullopt;
+    }
+    static bool any(const scan::TSlave_wMBus&) { return true; }
+
+    std::vector<Heard> m_heard;
+};
+
+constexpr std::int32_t kWaterMeter = 0x00123456;
+constexpr std::int32_t kGasMeter = 0x12345678;  // AES-128 mode 5
+const std::array<std::uint8_t, 16> kGasKey = {0x4B, 0x1D, 0x0A, 0x5E, 0x2F, 0x3C, 0x6D, 0x7E,
+                                              0x8F, 0x90, 0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6};
+
+TEST_F(ScanEngineWireless, ReceivesTakesTheKeyUnderTheReportedIndexAndStops) {
+    EXPECT_FALSE(m_calls.insertKey(0, kGasKey));  // no reception: nothing to install it in
+    ASSERT_TRUE(m_calls.startWireless(request()));
+    EXPECT_FALSE(m_calls.startWireless(request()));  // one run at a time
+    const auto water = waitForReport(kWaterMeter, any);
+    ASSERT_TRUE(water);
+    EXPECT_FALSE(water->meter.Cripted);
+    EXPECT_FALSE(water->meter.List_Var.empty());
+    const auto gas = waitForReport(kGasMeter, any);
+    ASSERT_TRUE(gas);
+    EXPECT_TRUE(gas->meter.Cripted);
+    EXPECT_TRUE(gas->meter.List_Var.empty());
+    EXPECT_NE(gas->index, water->index);
+    EXPECT_TRUE(m_converter->configurationMode());
+
+    // A wrong key is installed but reads nothing; the right one, under the same index, does.
+    auto wrong = kGasKey;
+    wrong[15] ^= 0x01;
+    ASSERT_TRUE(m_calls.insertKey(gas->index, wrong));
+    const auto stillLocked = waitForReport(kGasMeter, [](const scan::TSlave_wMBus& m) { return m.Enable_Key; });
+    ASSERT_TRUE(stillLocked);
+    EXPECT_TRUE(stillLocked->meter.Cripted);
+    EXPECT_TRUE(stillLocked->meter.List_Var.empty());
+    const auto keyed = [&] { return m_calls.insertKey(gas->index, kGasKey); };
+    // The module is programmed for the wrong key first: the next key waits for reception again.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!keyed() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const auto open = waitForReport(kGasMeter, [](const scan::TSlave_wMBus& m) { return !m.Cripted; });
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->index, gas->index);
+    EXPECT_FALSE(open->meter.List_Var.empty());
+
+    m_calls.stop();
+    waitForEnd();
+    EXPECT_EQ(m_calls.result(), 1);
+    EXPECT_FALSE(m_converter->configurationMode());
+    EXPECT_FALSE(m_calls.insertKey(gas->index, kGasKey));
+
+    // Emptied, the list forgets the meters and their keys: the gas meter is locked again.
+    m_calls.clearWirelessSlaves();
+    {
+        std::lock_guard lock(m_mutex);
+        m_heard.clear();
+    }
+    ASSERT_TRUE(m_calls.startWireless(request()));
+    const auto again = waitForReport(kGasMeter, any);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->meter.Cripted);
+    EXPECT_FALSE(again->meter.Enable_Key);
+    m_calls.abort();
+    waitForEnd();
+    EXPECT_FALSE(m_converter->configurationMode());
+}
+
+TEST_F(ScanEngineWireless, SavedNetworkSaysWhichNodesHaveNoVariables) {
+    ASSERT_TRUE(m_calls.startWireless(request()));
+    const auto water = waitForReport(kWaterMeter, any);
+    const auto gas = waitForReport(kGasMeter, any);
+    ASSERT_TRUE(water && gas);
+    m_calls.stop();
+    waitForEnd();
+
+    const auto file = std::filesystem::temp_directory_path() / ("cardenor-binding-w-" + std::to_string(::getpid()));
+    scan::TSaveConfXML data;
+    data.XML_Code_Dev = 14;
+    data.Mod_Start = 1;
+    data.Cut_After = 3;
+    data.File_Name = file;
+    const auto both = m_calls.saveWireless(data, false, {water->meter, gas->meter});
+    EXPECT_TRUE(both.saved);
+    EXPECT_EQ(both.notice, "1 node(s) saved without variables: no readable record (an encrypted meter needs its key).");
+    const auto readable = m_calls.saveWireless(data, false, {water->meter});
+    EXPECT_TRUE(readable.saved);
+    EXPECT_EQ(readable.notice, "");
+    std::filesystem::remove(file);
+}
+
+TEST_F(ScanEngineBinding, SavedNetworkSaysCutAfterWasLimited) {
+    ASSERT_TRUE(m_calls.startWired(request(scanui::ScanByChoice::PrimaryAddress)));
+    waitForEnd();
+    const auto meters = m_calls.slaves();
+    ASSERT_FALSE(meters.empty());
+    const auto file = std::filesystem::temp_directory_path() / ("cardenor-binding-c-" + std::to_string(::getpid()));
+    scan::TSaveConfXML data;
+    data.XML_Code_Dev = 14;
+    data.Mod_Start = 1;
+    data.Cut_After = 300;
+    data.File_Name = file;
+    const auto saved = m_calls.saveWired(data, false, meters);
+    EXPECT_TRUE(saved.saved);
+    EXPECT_EQ(saved.notice, "Cut After limited to 250 telegrams per meter, the most a node reads.");
+    data.Cut_After = 250;
+    EXPECT_EQ(m_calls.saveWired(data, false, meters).notice, "");
+    std::filesystem::remove(file);
+}
+
+TEST(ScanEngineBindingSetting, WirelessLocalPortIsANumberOrNothing) {
+    EXPECT_EQ(scanui::wirelessLocalPortSetting(nullptr), std::nullopt);
+    EXPECT_EQ(scanui::wirelessLocalPortSetting(""), std::nullopt);
+    EXPECT_EQ(scanui::wirelessLocalPortSetting("0"), std::optional<std::uint16_t>(0));
+    EXPECT_EQ(scanui::wirelessLocalPortSetting("10001"), std::optional<std::uint16_t>(10001));
+    EXPECT_EQ(scanui::wirelessLocalPortSetting("65535"), std::optional<std::uint16_t>(65535));
+    for (const char* bad : {"65536", "-1", "10 ", "abc", "99999999999999999999", "0x10"})
+        EXPECT_EQ(scanui::wirelessLocalPortSetting(bad), std::nullopt) << bad;
 }
 
 TEST(ScanEngineBindingLife, DroppingTheCallsMidScanEndsTheWorkerCleanly) {

@@ -663,7 +663,7 @@ private slots:
     void saveFailureIsShown() {
         d->open();
         d->wiredScanFinding(threeMeters());
-        d->engine->saveResult = {false, "cannot write M_Bus.xml: disk full"};
+        d->engine->saveResult = {false, "cannot write M_Bus.xml: disk full", {}};
         d->click("Btn_SaveConf");
         QCOMPARE(d->boxes->texts(), QStringList{"cannot write M_Bus.xml: disk full"});
         QCOMPARE(d->boxes->boxes.front().kind, ui::MsgKind::Error);
