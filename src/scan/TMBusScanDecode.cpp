@@ -90,14 +90,7 @@ bool TMBusScanDecode::Start_Scan(TScanType ScanT, TSelectHard SelHard, const std
     m_statistics = {};
     m_wired.start(settings);
 
-    FStopScan.store(false, std::memory_order_release);
-    FAbortScan.store(false, std::memory_order_release);
-    {
-        std::lock_guard lock(m_mutex);
-        m_runActive = true;
-    }
-    FInScan.store(true, std::memory_order_release);  // last: publishes everything above
-    wake();
+    beginRun();
     return true;
 }
 
@@ -146,15 +139,19 @@ bool TMBusScanDecode::Start_Scan_Wireless(TSelectHard SelHard, const std::string
     m_statistics = {};
     m_wireless.start(settings);
 
+    beginRun();
+    return true;
+}
+
+void TMBusScanDecode::beginRun() {
     FStopScan.store(false, std::memory_order_release);
     FAbortScan.store(false, std::memory_order_release);
     {
         std::lock_guard lock(m_mutex);
         m_runActive = true;
     }
-    FInScan.store(true, std::memory_order_release);  // last: publishes everything above
+    FInScan.store(true, std::memory_order_release);  // last: publishes everything set up before
     wake();
-    return true;
 }
 
 bool TMBusScanDecode::Insert_Wireless_Key(int index, const Aes128::Key& key) {

@@ -132,6 +132,8 @@ public:
 
 private:
     void Execute();
+    // Clears the stop and abort requests and marks the run started; FInScan is set last.
+    void beginRun();
     void wake();
     void waitForRunEvent();
 

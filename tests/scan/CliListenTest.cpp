@@ -16,26 +16,21 @@
 #include <sstream>
 #include <thread>
 
+#include "CliProcessFixture.h"
 #include "ScanTestSupport.h"
 #include "converter-sim/ConverterSim.h"
 #include "converter-sim/SimLineFile.h"
 #include "scan/RadioModuleCommands.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using cardenor::scan::test::CliProcessFixture;
+using cardenor::scan::test::CliRun;
 using cardenor::scan::test::readText;
 using namespace cardenor::sim;
 namespace scan = cardenor::scan;
 using Bytes = std::vector<std::uint8_t>;
-
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;
@@ -47,20 +42,11 @@ std::vector<std::string> lines(const std::string& text) {
 constexpr const char* kHeatKey = "SIM:22222222=4B1D0A5E2F3C6D7E8F90A1B2C3D4E5F6";
 constexpr const char* kGasKey = "SIM:33333333=F0E1D2C3B4A5968778695A4B3C2D1E0F";
 
-class CliListen : public ::testing::Test {
+class CliListen : public CliProcessFixture {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("cardenor-cli-listen-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
+        makeWorkDir("cardenor-cli-listen-");
         ::setenv("CARDENOR_SCAN_FAST_TIMING", "1", 1);
-    }
-    void TearDown() override {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        fs::remove_all(m_dir);
     }
 
     // The demo file's radio meters, sent faster than a user would want to read them.
@@ -84,32 +70,6 @@ protected:
         return args;
     }
 
-    void spawn(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{CARDENOR_CLI};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> pointers;
-        for (auto& a : argv) pointers.push_back(a.data());
-        pointers.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, (m_dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, (m_dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_EQ(posix_spawn(&m_pid, CARDENOR_CLI, &actions, nullptr, pointers.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-
-    CliRun wait() {
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(m_dir / "out"), readText(m_dir / "err")};
-    }
-
-    CliRun run(const std::vector<std::string>& args) {
-        spawn(args);
-        return wait();
-    }
-
     // The JSON lines of the output, by meter identification (the last line of each meter).
     std::map<std::int64_t, nlohmann::json> lastByMeter(const std::string& out) {
         std::map<std::int64_t, nlohmann::json> meters;
@@ -126,8 +86,6 @@ protected:
         return n;
     }
 
-    fs::path m_dir;
-    pid_t m_pid = -1;
     std::unique_ptr<ConverterSim> m_converter;
 };
 

@@ -15,25 +15,20 @@
 #include <sstream>
 #include <thread>
 
+#include "CliProcessFixture.h"
 #include "ScanTestSupport.h"
 #include "converter-sim/ConverterSim.h"
 #include "converter-sim/SimLineFile.h"
 #include "scan/AnalyzerCommands.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using cardenor::scan::test::CliProcessFixture;
+using cardenor::scan::test::CliRun;
 using cardenor::scan::test::readText;
 using namespace cardenor::sim;
 using Bytes = std::vector<std::uint8_t>;
-
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
 
 std::string hexOf(const Bytes& bytes) {
     std::string text;
@@ -51,21 +46,12 @@ std::vector<std::string> lines(const std::string& text) {
     return result;
 }
 
-class CliScan : public ::testing::Test {
+class CliScan : public CliProcessFixture {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("cardenor-cli-scan-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
+        makeWorkDir("cardenor-cli-scan-");
         // The simulated line answers at once: the protocol's waits are shortened.
         ::setenv("CARDENOR_SCAN_FAST_TIMING", "1", 1);
-    }
-    void TearDown() override {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        fs::remove_all(m_dir);
     }
 
     void startDemoLine(ConverterFaults faults = {}) {
@@ -81,32 +67,6 @@ protected:
         std::vector<std::string> args{"scan", "--ip", "127.0.0.1", "--port", std::to_string(m_converter->port())};
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
-    }
-
-    void spawn(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{CARDENOR_CLI};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> pointers;
-        for (auto& a : argv) pointers.push_back(a.data());
-        pointers.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, (m_dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, (m_dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_EQ(posix_spawn(&m_pid, CARDENOR_CLI, &actions, nullptr, pointers.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-
-    CliRun wait() {
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(m_dir / "out"), readText(m_dir / "err")};
-    }
-
-    CliRun run(const std::vector<std::string>& args) {
-        spawn(args);
-        return wait();
     }
 
     // The record lines `cardenor-cli decode` prints for these telegrams, without their numbers.
@@ -128,8 +88,6 @@ protected:
         return read;
     }
 
-    fs::path m_dir;
-    pid_t m_pid = -1;
     SimLine m_line;
     std::unique_ptr<ConverterSim> m_converter;
 };

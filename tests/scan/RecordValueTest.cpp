@@ -95,7 +95,7 @@ const ValueCase kBinaryLvar[] = {
     {"F0IsSixteenBytes", "0D 7C 02 50 57 F0 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F", "Vif in following String",
      "0F0E0D0C0B0A09080706050403020100", 21, 0, "Variable Length - Binary Number with 16 Bytes", false},
 };
-INSTANTIATE_TEST_SUITE_P(BinaryLvar, RecordValue, ::testing::ValuesIn(kBinaryLvar));
+INSTANTIATE_TEST_SUITE_P(BinaryLvar, RecordValue, ::testing::ValuesIn(kBinaryLvar), caseName);
 
 const ValueCase kTimePoints[] = {
     {"TypeG", "02 6C 21 28", "Time Point Date (Type G)", "01/08/17", 20, 0, "16 Bit Integer", false},
@@ -166,7 +166,7 @@ const ValueCase kManufacturerVifes[] = {
     {"Last7F", "01 93 7F 05", "Volume m3 - Next VIFEs and Data of This Block Are Manufacturer Specific", "0.005", 2,
      107, "8 Bit Integer", false},
 };
-INSTANTIATE_TEST_SUITE_P(ManufacturerVifes, RecordValue, ::testing::ValuesIn(kManufacturerVifes));
+INSTANTIATE_TEST_SUITE_P(ManufacturerVifes, RecordValue, ::testing::ValuesIn(kManufacturerVifes), caseName);
 
 // Character strings are sent last character first; they read in the right order. A plain-text
 // unit changes the unit, not the coding of the data.
@@ -222,7 +222,10 @@ const InvalidCase kValidity[] = {
      "Invalid (15/03/21 12:30)", true},
     {"TypeGHasNoInvalidBit", "02 6C FF FF", "Time Point Date (Type G)", "31/15/127", false},
 };
-INSTANTIATE_TEST_SUITE_P(Values, ValueValidity, ::testing::ValuesIn(kValidity));
+INSTANTIATE_TEST_SUITE_P(Values, ValueValidity, ::testing::ValuesIn(kValidity),
+                         [](const ::testing::TestParamInfo<InvalidCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace cardenor::scan

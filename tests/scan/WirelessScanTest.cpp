@@ -234,7 +234,10 @@ TEST_P(RadioCraftsSetup, WritesTheModeAndClearsPositions1To63) {
 INSTANTIATE_TEST_SUITE_P(ModeBytes, RadioCraftsSetup,
                          ::testing::Values(RadioCraftsCase{1, 0x03}, RadioCraftsCase{5, 0x01},
                                            RadioCraftsCase{11, 0x0A}, RadioCraftsCase{15, 0x11},
-                                           RadioCraftsCase{17, 0x10}));
+                                           RadioCraftsCase{17, 0x10}),
+                         [](const ::testing::TestParamInfo<RadioCraftsCase>& info) {
+                             return "ModeCode" + std::to_string(info.param.modeCode);
+                         });
 
 class Reception : public WirelessScan, public ::testing::WithParamInterface<RadioModuleSim::Module> {};
 

@@ -463,7 +463,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RssiCase{WirelessModule::RadioCrafts, 0x9C, -49},
                       RssiCase{WirelessModule::RadioCrafts, 0x9D, -48},
                       RssiCase{WirelessModule::RadioCrafts, 0x80, -63}, RssiCase{WirelessModule::RadioCrafts, 0xFF, 1},
-                      RssiCase{WirelessModule::RadioCrafts, 0x7F, 64}));
+                      RssiCase{WirelessModule::RadioCrafts, 0x7F, 64}),
+    [](const ::testing::TestParamInfo<RssiCase>& info) {
+        // e.g. Telit_signal80_isMinus82
+        const char* module = info.param.module == WirelessModule::Telit ? "Telit" : "RadioCrafts";
+        const int dbm = info.param.dbm;
+        return std::string(module) + "_signal" + std::to_string(info.param.signal) + "_is" +
+               (dbm < 0 ? "Minus" + std::to_string(-dbm) : std::to_string(dbm));
+    });
 
 // ---- datagrams that do not fit ----
 

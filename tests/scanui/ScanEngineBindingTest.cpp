@@ -26,8 +26,8 @@ using namespace cardenor;
 class ScanEngineBinding : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto line = sim::loadSimLine(std::filesystem::path(CARDENOR_TEST_DATA_DIR) / ".." / ".." / "data" / "sim" /
-                                     "demo-line.json");
+        auto line =
+            sim::loadSimLine(std::filesystem::path(CARDENOR_TEST_DATA_DIR) / "scanui" / "wireless-window-line.json");
         ASSERT_TRUE(line.line) << line.error;
         line.line->radioRate = 100;  // telegrams per second while the radio receives
         m_converter = std::make_unique<sim::ConverterSim>(*line.line);

@@ -63,7 +63,8 @@ class ScanWirelessLiveTest : public QObject {
     // The demo radio behind a simulated converter, faster than its own rate, and the window of a
     // wireless model bound to a worker that talks to it.
     void makeWindow() {
-        auto line = sim::loadSimLine(std::filesystem::path(CARDENOR_TEST_DATA_DIR) / "scanui/wireless-window-line.json");
+        auto line =
+            sim::loadSimLine(std::filesystem::path(CARDENOR_TEST_DATA_DIR) / "scanui/wireless-window-line.json");
         QVERIFY2(line.line, line.error.c_str());
         line.line->radioRate = 40;
         m_converter = std::make_unique<sim::ConverterSim>(*line.line);

@@ -19,8 +19,9 @@ constexpr std::array<OptionHelp, 3> kBuildOptions = {{
 }};
 constexpr std::array<ExitHelp, 3> kBuildExit = {{
     {0, "every bank file written; each is listed with its size; what the images leave out is printed as warnings"},
-    {1, "PROJECT_DIR is not a configuration, the project cannot be compiled (the reason is printed), or --strict "
-        "met a warning"},
+    {1,
+     "PROJECT_DIR is not a configuration, the project cannot be compiled (the reason is printed), or --strict "
+     "met a warning"},
     {2, "bad arguments"},
 }};
 constexpr std::array<const char*, 2> kBuildExamples = {

@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
-#include "base/Settings.h"
 #include "app/TFCardenoreFirmWare.h"
+#include "base/Settings.h"
 #include "ui/UiText.h"
 
 int main(int argc, char** argv) {
