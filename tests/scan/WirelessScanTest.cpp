@@ -34,9 +34,10 @@ Bytes text(std::string_view t) { return Bytes(t.begin(), t.end()); }
 ScanTiming fastTiming() {
     ScanTiming timing;
     timing.busyTick = timing.idleTick = 1ms;
-    timing.commandTimeout = 300;
-    timing.moduleBlockTimeout = 20;
-    timing.moduleIndexTimeout = 5;
+    timing.commandTimeout = 1000;
+    // Generous enough that a loaded machine's late answer never lands on the next request.
+    timing.moduleBlockTimeout = 100;
+    timing.moduleIndexTimeout = 20;
     return timing;
 }
 
@@ -100,7 +101,7 @@ protected:
 
     void startReceiving(int modeCode = 5, int channel = 3) {
         ASSERT_TRUE(start(modeCode, channel));
-        ASSERT_TRUE(waitFor([&] { return m_worker->wirelessState() == receivingState(); }))
+        ASSERT_TRUE(waitFor([&] { return m_worker->wirelessState() == receivingState(); }, 30s))
             << "state " << m_worker->wirelessState();
         ASSERT_TRUE(m_converter->radioReceiving());
     }

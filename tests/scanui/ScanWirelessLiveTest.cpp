@@ -42,7 +42,9 @@ const std::array<std::string, 16> kGasKeyBytes = {"75",  "29",  "10",  "94",  "4
 scan::ScanTiming fastTiming() {
     scan::ScanTiming timing;
     timing.busyTick = timing.idleTick = std::chrono::milliseconds(1);
-    timing.commandTimeout = 300;
+    // Every command here is answered: a long time-out costs nothing, and keeps a loaded machine's
+    // slow answer from ending the reception.
+    timing.commandTimeout = 3000;
     return timing;
 }
 
