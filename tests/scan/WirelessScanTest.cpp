@@ -36,7 +36,7 @@ ScanTiming fastTiming() {
     timing.busyTick = timing.idleTick = 1ms;
     timing.commandTimeout = 1000;
     // Generous enough that a loaded machine's late answer never lands on the next request.
-    timing.moduleBlockTimeout = 100;
+    timing.moduleBlockTimeout = 1000;
     timing.moduleIndexTimeout = 20;
     return timing;
 }
