@@ -56,6 +56,17 @@ int WiredScanMachine::firstScanState() const {
     return m_settings.ScanType == saSecondaryAddress ? sSecondaryStart : sPrimaryStart;
 }
 
+bool WiredScanMachine::awaitConverterAnswer(std::string_view expected) {
+    const auto answer = m_link.answer();
+    if (answer && analyzer::answerIs(*answer, expected)) return true;
+    if (answer || m_link.timedOut()) {
+        // The converter did not enter analyzer mode as asked: the run ends.
+        m_link.setResult(2);
+        Step_Scan = sEnd;
+    }
+    return false;
+}
+
 void WiredScanMachine::sendFrame() { m_link.Send_Command(m_link.converterPort()); }
 
 std::uint8_t WiredScanMachine::reqUd2CField() const {
@@ -101,17 +112,9 @@ void WiredScanMachine::stepAnalyzer() {
             m_link.Send_Command(analyzer::kEnable, m_link.converterPort());
             return;
         case sEnableWait:
-            if (const auto answer = m_link.answer()) {
-                if (analyzer::answerIs(*answer, analyzer::kEnabled)) {
-                    ID_Dev_Primary = -1;
-                    Step_Scan = sLineSettings;
-                } else {
-                    m_link.setResult(2);
-                    Step_Scan = sEnd;
-                }
-            } else if (m_link.timedOut()) {
-                m_link.setResult(2);
-                Step_Scan = sEnd;
+            if (awaitConverterAnswer(analyzer::kEnabled)) {
+                ID_Dev_Primary = -1;
+                Step_Scan = sLineSettings;
             }
             return;
         case sLineSettings:
@@ -123,17 +126,7 @@ void WiredScanMachine::stepAnalyzer() {
             sendFrame();
             return;
         case sLineSettingsWait:
-            if (const auto answer = m_link.answer()) {
-                if (analyzer::answerIs(*answer, analyzer::kLineSettingsDone)) {
-                    Step_Scan = firstScanState();
-                } else {
-                    m_link.setResult(2);
-                    Step_Scan = sEnd;
-                }
-            } else if (m_link.timedOut()) {
-                m_link.setResult(2);
-                Step_Scan = sEnd;
-            }
+            if (awaitConverterAnswer(analyzer::kLineSettingsDone)) Step_Scan = firstScanState();
             return;
         default:
             return;

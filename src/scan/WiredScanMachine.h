@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "scan/MeterReadOut.h"
@@ -77,6 +78,9 @@ private:
     void stepSelectedRead();
     void stepEnding();
 
+    // True once the converter's answer equals `expected`; any other answer, or none in time,
+    // ends the run with result 2.
+    bool awaitConverterAnswer(std::string_view expected);
     void sendFrame();
     int Wire_Timeout(int bits) const;
     int commandTimeout() const;
