@@ -13,14 +13,16 @@ void AnswerCollector::onDatagram(std::span<const std::uint8_t> datagram, const U
         m_oversize.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    if (m_wirelessReceive.load(std::memory_order_acquire)) {
-        const std::size_t moduleBytes = m_radioModule.load(std::memory_order_relaxed) == rmTelit ? 3 : 1;
-        if (!datagram.empty() && datagram.size() == datagram[0] + moduleBytes && m_sink) {
+    const bool receiving = m_wirelessReceive.load(std::memory_order_acquire);
+    if (receiving || m_radioHeard.load(std::memory_order_acquire)) {
+        if (hasTelegramShape(datagram) && m_sink) {
             m_sink(datagram);
-        } else {
-            m_badTelegrams.fetch_add(1, std::memory_order_relaxed);
+            return;
         }
-        return;
+        if (receiving) {
+            m_badTelegrams.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
     }
     if (Answer_Arrived.load(std::memory_order_acquire)) {
         m_unread.fetch_add(1, std::memory_order_relaxed);
@@ -29,6 +31,11 @@ void AnswerCollector::onDatagram(std::span<const std::uint8_t> datagram, const U
     std::copy(datagram.begin(), datagram.end(), Ans_Array.begin());
     Ans_Len = datagram.size();
     Answer_Arrived.store(true, std::memory_order_release);
+}
+
+bool AnswerCollector::hasTelegramShape(std::span<const std::uint8_t> datagram) const {
+    const std::size_t moduleBytes = m_radioModule.load(std::memory_order_relaxed) == rmTelit ? 3 : 1;
+    return !datagram.empty() && datagram.size() == datagram[0] + moduleBytes;
 }
 
 }  // namespace cardenor::scan

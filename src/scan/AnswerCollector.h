@@ -33,10 +33,20 @@ public:
     // Wireless reception: while on, datagrams are radio telegrams that go to the sink when their
     // length fits the module (Telit: first byte + 3, RadioCrafts: first byte + 1); the answer flag
     // is not touched. Set the sink before reception starts.
+    //
+    // Once the module has received in a run, telegrams it sent before it saw the next command
+    // (a key being installed, configuration mode being left) still arrive after reception is
+    // switched off: one with a telegram's shape goes to the sink, never taken for the answer.
     void setTelegramSink(TelegramSink sink) { m_sink = std::move(sink); }
     void setWirelessReceive(bool on, TRadioModule module) {
         m_radioModule.store(module, std::memory_order_relaxed);
+        if (on) m_radioHeard.store(true, std::memory_order_release);
         m_wirelessReceive.store(on, std::memory_order_release);
+    }
+    // Before a run: reception off, and no telegram can still be in flight.
+    void forgetRadio() {
+        setWirelessReceive(false, rmTelit);
+        m_radioHeard.store(false, std::memory_order_release);
     }
 
     TRadioModule radioModule() const { return m_radioModule.load(std::memory_order_relaxed); }
@@ -63,6 +73,7 @@ private:
 
     std::atomic<std::uint64_t> m_converter{0};
     std::atomic<bool> m_wirelessReceive{false};
+    std::atomic<bool> m_radioHeard{false};
     std::atomic<TRadioModule> m_radioModule{rmTelit};
     TelegramSink m_sink;
 
@@ -70,6 +81,8 @@ private:
     std::atomic<std::size_t> m_foreign{0};
     std::atomic<std::size_t> m_unread{0};
     std::atomic<std::size_t> m_badTelegrams{0};
+
+    bool hasTelegramShape(std::span<const std::uint8_t> datagram) const;
 };
 
 }  // namespace cardenor::scan

@@ -85,7 +85,7 @@ bool TMBusScanDecode::Start_Scan(TScanType ScanT, TSelectHard SelHard, const std
         m_transportError = UDP_Server.activate(local, m_transport.localPort);
         m_transportReady = m_transportError.empty();
     }
-    m_collector.setWirelessReceive(false, rmTelit);
+    m_collector.forgetRadio();
     m_collector.clear();
     m_statistics = {};
     m_wired.start(settings);
@@ -110,7 +110,7 @@ bool TMBusScanDecode::Start_Scan_Wireless(TSelectHard SelHard, const std::string
     settings.wMBusRadioChannel = wMBus_Radio_Channel;
     settings.Port_Wireless = Port;
     settings.Add_TimeOut = RemoteTimeout ? m_timing.remoteExtra : 0;
-    m_collector.setWirelessReceive(false, rmTelit);
+    m_collector.forgetRadio();
 
     m_transportReady = false;
     m_transportError.clear();

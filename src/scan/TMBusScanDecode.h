@@ -83,6 +83,7 @@ public:
                              bool FromDLL = false, WirelessLocalBinding local = {});
     // Installs a meter's key during reception; see WirelessScanMachine::Insert_Wireless_Key.
     bool Insert_Wireless_Key(int index, const Aes128::Key& key);
+    bool wirelessKeysSettled() const { return m_wireless.keysSettled(); }
 
     // The wireless meters heard; safe from any thread (every access is locked, readers get copies).
     WirelessSlaveList& wirelessSlaveList() { return WirelessSlaveList_; }

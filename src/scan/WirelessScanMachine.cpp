@@ -111,6 +111,11 @@ bool WirelessScanMachine::Insert_Wireless_Key(int index, const Aes128::Key& key)
     return true;
 }
 
+bool WirelessScanMachine::keysSettled() const {
+    std::lock_guard lock(m_keyMutex);  // a request leaves the queue and the receiving state together
+    return isReceiving(state()) && m_keyRequests.empty();
+}
+
 void WirelessScanMachine::takeKeyRequest() {
     if (m_keyRequests.empty()) return;
     m_installing = m_keyRequests.front();

@@ -87,6 +87,8 @@ public:
     // also when its key table has no free position left. On success the meter keeps the key (the
     // telegram handler decrypts with it) and the module is programmed from the next tick on.
     bool Insert_Wireless_Key(int index, const Aes128::Key& key);
+    // Receiving, with every key handed in so far programmed into the module.
+    bool keysSettled() const;
 
 private:
     void stepStart();
@@ -124,7 +126,7 @@ private:
     int Count_Disable_Analyzer = 0;
     std::optional<WirelessKeyRequest> m_installing;  // the key being programmed (Wireless_Key)
 
-    std::mutex m_keyMutex;  // guards the two below and every move out of a receiving state
+    mutable std::mutex m_keyMutex;  // guards the two below and every move out of a receiving state
     std::deque<WirelessKeyRequest> m_keyRequests;
     int Index_RadioCrafts_Position_Used = radio::kRcFirstPosition;
 };

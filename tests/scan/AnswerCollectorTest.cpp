@@ -104,10 +104,38 @@ TEST_F(AnswerCollectorTest, RadioTelegramsGoToTheSinkWhenTheirLengthFitsTheModul
     EXPECT_EQ(m_collector.droppedTelegrams(), 4u);
     EXPECT_FALSE(m_collector.arrived()) << "radio telegrams never count as answers";
 
-    m_collector.setWirelessReceive(false, rmTelit);
-    m_collector.onDatagram(Bytes{0x02, 0xAA, 0xBB, 0x01, 0x02}, kConverter);
+}
+
+TEST_F(AnswerCollectorTest, TelegramsStillInFlightAfterReceptionAreNeverTakenForTheAnswer) {
+    std::vector<Bytes> telegrams;
+    m_collector.setTelegramSink([&](std::span<const std::uint8_t> t) { telegrams.emplace_back(t.begin(), t.end()); });
+    const Bytes telegram{0x02, 0xAA, 0xBB, 0x01, 0x02};
+    const Bytes ok{'O', 'K', '\r'};
+
+    // Before the module ever received, a datagram of a telegram's shape is the module's answer.
+    m_collector.forgetRadio();
+    m_collector.onDatagram(telegram, kConverter);
     EXPECT_TRUE(m_collector.arrived());
-    EXPECT_EQ(telegrams.size(), expected);
+    EXPECT_TRUE(telegrams.empty());
+
+    // Reception switched off to install a key: a telegram the module sent just before still arrives.
+    m_collector.setWirelessReceive(true, rmTelit);
+    m_collector.setWirelessReceive(false, rmTelit);
+    m_collector.clear();
+    m_collector.onDatagram(telegram, kConverter);
+    EXPECT_FALSE(m_collector.arrived());
+    ASSERT_EQ(telegrams.size(), 1u);
+    EXPECT_EQ(telegrams[0], telegram);
+    m_collector.onDatagram(ok, kConverter);
+    ASSERT_TRUE(m_collector.arrived());
+    EXPECT_EQ(answer(), ok);
+
+    // The next run starts with nothing in flight.
+    m_collector.forgetRadio();
+    m_collector.clear();
+    m_collector.onDatagram(telegram, kConverter);
+    EXPECT_TRUE(m_collector.arrived());
+    EXPECT_EQ(telegrams.size(), 1u);
 }
 
 }  // namespace

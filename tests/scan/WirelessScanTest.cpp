@@ -310,6 +310,32 @@ TEST_P(Reception, DatagramsOfTheWrongLengthOrFromAnotherSenderAreDropped) {
     stopAndWait();
 }
 
+// The module may send a telegram just before it sees the command that switches reception off: it
+// arrives ahead of the module's answer, and must be heard, not taken for that answer.
+TEST_P(Reception, ATelegramInFlightWhenReceptionStopsIsHeardNotTakenForTheAnswer) {
+    startConverter(GetParam());
+    startReceiving();
+    const MeterSeen before = hear(moduleDatagram(mode5Telegram(kKey)));
+    const WirelessAddress other{0x5274, 0x00654321, 0x01, 0x07};
+    ConverterFaults faults;
+    faults.lateTelegram = moduleDatagram(WirelessTelegramBuilder().link(other).records(kWaterRecords).unencrypted());
+    m_converter->setFaults(faults);
+
+    ASSERT_TRUE(m_worker->Insert_Wireless_Key(before.index, kKey));
+    const auto keyInModule = [&] {
+        return GetParam() == RadioModuleSim::Module::Telit ? m_converter->radio().telitRegister(485) == kKey[15]
+                                                           : m_converter->radio().radioCraftsTable()[1].active;
+    };
+    ASSERT_TRUE(waitFor([&] { return keyInModule() && m_worker->wirelessState() == receivingState(); }))
+        << "state " << m_worker->wirelessState();
+    ASSERT_TRUE(waitFor([&] { return m_worker->wirelessSlaveList().size() == 2u; }));
+    EXPECT_EQ(m_worker->wirelessSlaveList().meter(1)->ALA_Address, 0x00654321);
+
+    stopAndWait();  // leaving configuration mode meets a telegram in flight as well
+    EXPECT_EQ(m_worker->result(), 1);
+    EXPECT_FALSE(m_converter->configurationMode());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModules, Reception,
                          ::testing::Values(RadioModuleSim::Module::Telit, RadioModuleSim::Module::RadioCrafts),
                          [](const auto& info) {

@@ -38,6 +38,8 @@ using scan::TSlave_wMBus;
 
 constexpr int kExitBadArguments = 1;
 constexpr int kExitNoConverter = 2;
+// How long the end of a reception waits for the keys still being programmed into the module.
+constexpr std::chrono::seconds kKeyInstallGrace{10};
 
 std::atomic<int> g_interrupts{0};
 extern "C" void onListenSignal(int) { g_interrupts.fetch_add(1, std::memory_order_relaxed); }
@@ -240,6 +242,7 @@ int cmdListen(CliArgs& args) {
     const auto started = std::chrono::steady_clock::now();
     int telegrams = 0;
     bool receivingNoted = false, ending = false;
+    std::optional<std::chrono::steady_clock::time_point> doneAt;
     std::set<int> keyed;       // meters whose key went to the radio module
     std::set<int> keyPending;  // meters heard whose key is still to be installed
     std::set<int> seenMeters;
@@ -279,11 +282,16 @@ int cmdListen(CliArgs& args) {
             keyed.insert(*it);
             it = keyPending.erase(it);
         }
-        const bool done =
-            (options.count && telegrams >= *options.count) ||
-            (options.seconds && std::chrono::steady_clock::now() - started >= std::chrono::seconds(*options.seconds)) ||
-            g_interrupts.load(std::memory_order_relaxed) > 0;
-        if (done && !ending) {
+        const auto now = std::chrono::steady_clock::now();
+        const bool done = (options.count && telegrams >= *options.count) ||
+                          (options.seconds && now - started >= std::chrono::seconds(*options.seconds));
+        if (done && !doneAt) doneAt = now;
+        // The keys given go into the module before the end, unless that takes too long or the
+        // user interrupts: then the warning below says which were left out.
+        const bool keysDone = keyPending.empty() && worker.wirelessKeysSettled();
+        const bool stop = g_interrupts.load(std::memory_order_relaxed) > 0 ||
+                          (doneAt && (keysDone || now - *doneAt >= kKeyInstallGrace));
+        if (stop && !ending) {
             ending = true;
             worker.Stop_Scan();  // leaves configuration mode
         }

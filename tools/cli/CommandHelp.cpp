@@ -120,7 +120,7 @@ constexpr std::array<OptionHelp, 10> kListenOptions = {{
     {"--key", "MAN:IDENT=HEX",
      "a meter's AES-128 key: MAN the three-letter manufacturer, IDENT the 8 digits of the identification as "
      "printed on the meter, HEX 32 hexadecimal digits; installed in the radio module when the meter is first "
-     "heard (repeat for more meters); never printed"},
+     "heard, and before the end (repeat for more meters); never printed"},
     {"--seconds", "S", "listen S seconds (default: until Ctrl-C)"},
     {"--count", "N", "listen until N telegrams were printed"},
     {"--remote", "", "enlarge every time-out by 10 s, for a converter reached through a slow network"},

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cardenor::sim {
 
@@ -17,6 +19,9 @@ struct ConverterFaults {
     bool spoof = false;                       // before every answer, a forged datagram from another port of this host
     std::size_t oversizeTelegrams = 0;        // telegrams sent padded to this many bytes (0: as they are)
     std::chrono::milliseconds replyDelay{0};  // a slow converter: each answer leaves this much later
+    // A radio telegram still in flight: sent ahead of the answer to each command that switches
+    // reception off (a key being installed, configuration mode being left).
+    std::vector<std::uint8_t> lateTelegram;
 };
 
 }  // namespace cardenor::sim

@@ -148,9 +148,12 @@ void ConverterSim::onDatagram(std::span<const std::uint8_t> datagram, const scan
     {
         std::lock_guard lock(m_mutex);
         m_requests.emplace_back(datagram.begin(), datagram.end());
+        const bool wasReceiving = m_protocol.radioReceiving();
         replies = m_protocol.onDatagram(datagram, log);
         if (m_protocol.configurationMode()) m_pc = from;
         delay = m_protocol.faults().replyDelay;
+        const auto& late = m_protocol.faults().lateTelegram;
+        if (!late.empty() && wasReceiving && !m_protocol.radioReceiving()) replies.insert(replies.begin(), {late});
     }
     if (m_log) m_log(from.text() + ": " + log);
     if (delay.count() > 0 && !replies.empty()) std::this_thread::sleep_for(delay);
