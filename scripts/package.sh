@@ -62,7 +62,8 @@ for f in /usr/bin/cardenor /usr/bin/cardenor-cli /usr/share/cardenor/LANGUAGE/En
          /usr/share/icons/hicolor/48x48/apps/cardenor.png \
          /usr/share/man/man1/cardenor-cli.1 /usr/share/man/man1/cardenor-converter-sim.1 \
          /usr/bin/cardenor-converter-sim /usr/share/cardenor/sim/demo-line.json \
-         /usr/share/doc/cardenor/user-guide.md /usr/share/doc/cardenor/main-window.png; do
+         /usr/share/doc/cardenor/user-guide.md /usr/share/doc/cardenor/main-window.png \
+         /usr/share/doc/cardenor/copyright; do
   [[ -s "$f" ]] || fail "$f is missing"
 done
 depends=$(dpkg-query -W -f='${Depends}' cardenor)

@@ -95,6 +95,7 @@ TFMeter_Bus::TFMeter_Bus(AppState& state, QWidget* parent) : QDialog(parent), m_
     m_ok = named(new QPushButton(this), "Btn_OK");
     m_cancel = named(new QPushButton(this), "Btn_Cancel");
     for (auto* b : {m_addNode, m_addVar, m_import, m_ok, m_cancel}) b->setAutoDefault(false);
+    m_ok->setDefault(true);  // Enter in a field is OK: the network is saved
     m_addNode->setMinimumWidth(150);
     m_addVar->setMinimumWidth(150);
     buttons->addWidget(m_import);

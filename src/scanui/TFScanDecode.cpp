@@ -357,6 +357,7 @@ void TFScanDecode::createResults(QWidget* area) {
     ASG_Wireless->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ASG_Wireless->setSelectionBehavior(QAbstractItemView::SelectRows);
     ASG_Wireless->setSelectionMode(QAbstractItemView::SingleSelection);
+    ASG_Wireless->setTabKeyNavigation(false);  // Tab leaves the grid; the arrows move between rows
     ASG_Wireless->viewport()->installEventFilter(this);
     VST_Wireless = makeTree("VST_Wireless");
     VST_Wireless->setParent(m_wirelessSplitter);
@@ -390,6 +391,7 @@ void TFScanDecode::createButtons() {
     Btn_NewScan = make("Btn_NewScan");
     Btn_SaveConf = make("Btn_SaveConf");
     Btn_SaveConfManual = make("Btn_SaveConfManual");
+    Btn_StartScan->setDefault(true);  // Enter in an option starts the scan (never while one runs)
     connect(Btn_StartScan, &QPushButton::clicked, this, &TFScanDecode::Btn_StartScanClick);
     connect(Btn_StopScan, &QPushButton::clicked, this, &TFScanDecode::Btn_StopScanClick);
     connect(Btn_AbortScan, &QPushButton::clicked, this, &TFScanDecode::Btn_AbortScanClick);

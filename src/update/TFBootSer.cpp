@@ -47,7 +47,7 @@ TFBootSer::TFBootSer(cardenor::AppState& state, QWidget* parent)
     m_readFirmware = options.readFirmware;
     m_conf = options.configuration;
     m_readConf = options.readConfiguration;
-    m_update = button(m_page2, "Btn_Update", QRect(130, 138, 208, 28));
+    m_update = updateButton(m_page2, "Btn_Update", QRect(130, 138, 208, 28));
 
     connect(m_comList, &QPushButton::clicked, this, &TFBootSer::update_ComPort);
     connect(m_next, &QPushButton::clicked, this, &TFBootSer::Btn_NextClick);
@@ -99,8 +99,7 @@ void TFBootSer::update_ComPort() {
 }
 
 void TFBootSer::showPage(int page) {
-    m_page1->setVisible(page == 1);
-    m_page2->setVisible(page == 2);
+    showUpdatePage(m_page1, m_page2, m_firmware, page);
 }
 
 void TFBootSer::Btn_NextClick() {

@@ -64,7 +64,7 @@ TFBootTCP::TFBootTCP(cardenor::AppState& state, QWidget* parent)
     m_readFirmware = options.readFirmware;
     m_conf = options.configuration;
     m_readConf = options.readConfiguration;
-    m_execute = button(m_page2, "LbButton4", QRect(130, 134, 208, 28));
+    m_execute = updateButton(m_page2, "LbButton4", QRect(130, 134, 208, 28));
 
     connect(m_ping, &QPushButton::clicked, this, &TFBootTCP::LbButton1Click);
     connect(m_next, &QPushButton::clicked, this, &TFBootTCP::LbButton2Click);
@@ -125,8 +125,7 @@ bool TFBootTCP::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFBootTCP::showPage(int page) {
-    m_page1->setVisible(page == 1);
-    m_page2->setVisible(page == 2);
+    showUpdatePage(m_page1, m_page2, m_firmware, page);
 }
 
 std::string TFBootTCP::addressText() const {

@@ -20,6 +20,13 @@ inline QPushButton* button(QWidget* parent, const char* name, const QRect& geome
     b->setGeometry(geometry);
     return b;
 }
+// The button that starts the updater, which rewrites the converter's flash: Enter never presses
+// it (not even with the focus on it); a click or Space does.
+inline QPushButton* updateButton(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* b = button(parent, name, geometry);
+    b->setAutoDefault(false);
+    return b;
+}
 // The option boxes start ticked.
 inline QCheckBox* checkBox(QWidget* parent, const char* name, const QRect& geometry) {
     auto* c = named(new QCheckBox(parent), name);
@@ -48,5 +55,13 @@ struct UpdateOptionsPage {
                 checkBox(page, "CB_Read_Conf", QRect(34, 94, 298, 22))};
     }
 };
+
+// Shows the address or port page (1) or the options page (2). The options page takes the focus
+// on its first box, away from the Next button that has just been hidden.
+inline void showUpdatePage(QWidget* firstPage, QWidget* optionsPage, QWidget* firstOption, int page) {
+    firstPage->setVisible(page == 1);
+    optionsPage->setVisible(page == 2);
+    if (page == 2) firstOption->setFocus();
+}
 
 }  // namespace cardenor::ui

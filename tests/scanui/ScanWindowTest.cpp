@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "scanui/ScanWindowDriver.h"
+#include "support/KeyboardOrder.h"
 
 using namespace cardenor;
 using cardenor::test::ScanWindowDriver;
@@ -357,6 +358,39 @@ private slots:
         QVERIFY(r.RemoteTimeout);
         QVERIFY(!r.FromDLL);
         QVERIFY(r.Proc_Wireless);
+    }
+
+    void keyboardAlone_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("wired") << "M-Bus Wired" << "startWired";
+        QTest::newRow("wireless") << "M-Bus Wireless" << "startWireless";
+    }
+    // Tab visits the controls in the order they are laid out; Enter in an option starts the scan,
+    // and a second Enter while it runs starts nothing.
+    void keyboardAlone() {
+        QFETCH(QString, method);
+        QFETCH(QString, start);
+        d->open();
+        d->choose("CB_ScanMethod", method);
+        const QList<QWidget*> expected = test::visualOrder(d->window.get());
+        QVERIFY(expected.size() >= 10);
+        const QList<QWidget*> actual = test::tabOrder(d->window.get(), expected.front());
+        QCOMPARE(test::names(actual).join(", "), test::names(expected).join(", "));
+
+        auto* address = d->find<QLineEdit>("E_IP4");
+        address->setFocus();
+        QTest::keyClick(address, Qt::Key_Return);
+        QVERIFY(d->engine->running);
+        QTest::keyClick(address, Qt::Key_Return);
+        QCOMPARE(d->engine->count(start.toStdString()), 1);
+
+        // With the results shown, Tab reaches them and the save buttons in their order as well.
+        d->endRun(1, method == "M-Bus Wired" ? threeMeters() : std::vector<scan::TSlave_MBus>{});
+        const QList<QWidget*> shown = test::visualOrder(d->window.get());
+        QVERIFY(shown.contains(d->find<QWidget>("Btn_NewScan")));
+        QCOMPARE(test::names(test::tabOrder(d->window.get(), shown.front())).join(", "),
+                 test::names(shown).join(", "));
     }
 
     void dotMovesThroughTheAddressParts() {

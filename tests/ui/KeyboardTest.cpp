@@ -60,6 +60,24 @@ class KeyboardTest : public QObject {
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
 
+    // Enter in the first field (a line edit where there is one) presses OK and closes the dialog.
+    void checkEnterIsOk(QDialog& dialog) {
+        dialog.open();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QWidget* field = visualOrder(&dialog).front();
+        for (QWidget* w : visualOrder(&dialog)) {
+            if (qobject_cast<QLineEdit*>(w)) {
+                field = w;
+                break;
+            }
+        }
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY2(m_boxes->boxes.empty(), qPrintable(m_boxes->texts().join("; ")));
+    }
+
     // The dialog's OK is its default button: Enter in a field presses it.
     static QPushButton* defaultButton(QDialog& dialog) {
         for (QPushButton* button : dialog.findChildren<QPushButton*>())
@@ -141,6 +159,8 @@ private slots:
         checkTabOrder(dialog);
         checkEscape(dialog);
         QVERIFY2(!fs::exists(m_state->File_ParGen), "Escape saved the parameters");
+        checkEnterIsOk(dialog);
+        QVERIFY2(fs::exists(m_state->File_ParGen), "Enter did not save the parameters");
     }
 
     void meterBus() {
@@ -149,6 +169,8 @@ private slots:
         checkTabOrder(window);
         checkEscape(window);
         QVERIFY2(!fs::exists(m_state->File_MBus), "Escape saved the network");
+        checkEnterIsOk(window);
+        QVERIFY2(fs::exists(m_state->File_MBus), "Enter did not save the network");
     }
 
     void bootTcp() {

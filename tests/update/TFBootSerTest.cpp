@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -198,6 +199,33 @@ private slots:
         QVERIFY(launches.requests[0].arguments.last().endsWith("/bin/"));
         QVERIFY(!launches.requests[0].hidden);
         QVERIFY(dialog.isVisible());
+    }
+
+    // With the keyboard alone: Enter is Next, but never starts the updater, which rewrites the
+    // converter's flash; Space on Update does.
+    void keyboardEnterGoesOnButNeverStartsTheUpdate() {
+        cardenor::test::LaunchRecorder launches;
+        touch(m_dev / "ttyUSB0");
+        AppState state = stateFor(4, root());
+        TFBootSer dialog(state);
+        usePorts(dialog);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto* ports = find<QComboBox>(dialog, "CB_Com");
+        ports->setFocus();
+        QTest::keyClick(ports, Qt::Key_Return);
+        QVERIFY(find<QWidget>(dialog, "Page2")->isVisible());
+        QCOMPARE(QApplication::focusWidget(), find<QWidget>(dialog, "CB_Firmware"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        auto* update = find<QPushButton>(dialog, "Btn_Update");
+        update->setFocus();
+        QTest::keyClick(update, Qt::Key_Return);
+        QTest::keyClick(update, Qt::Key_Enter);
+        QVERIFY(launches.requests.empty());
+        QTest::keyClick(update, Qt::Key_Space);
+        QCOMPARE(launches.requests.size(), size_t(1));
     }
 
     void ethernetModelsStartNothing() {

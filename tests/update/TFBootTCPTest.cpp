@@ -296,6 +296,43 @@ private slots:
         QCOMPARE(find<QLabel>(dialog, "L_Ping_Result")->text(), QString("Device Found!"));
     }
 
+    // With the keyboard alone: Enter is Next (after a ping, itself a Space on its button), but
+    // never starts the updater, which rewrites the converter's flash; Space on Execute does.
+    void keyboardEnterGoesOnButNeverStartsTheUpdate() {
+        cardenor::test::LaunchRecorder launches;
+        cardenor::test::MessageBoxRecorder boxes;
+        TFBootTCP dialog(*m_state);
+        dialog.setEchoClient(std::make_shared<FixedEcho>(EchoReply::WithData));
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        enterAddress(dialog, {"10", "1", "2", "3"});
+        auto* last = find<QLineEdit>(dialog, "E_IP4");
+        QTest::keyClick(last, Qt::Key_Return);
+        QCOMPARE(boxes.boxes.size(), size_t(1));  // ping first
+        QVERIFY(!find<QWidget>(dialog, "Page2")->isVisible());
+
+        auto* ping = find<QPushButton>(dialog, "LbButton1");
+        ping->setFocus();
+        QTest::keyClick(ping, Qt::Key_Space);
+        QTRY_COMPARE(find<QLabel>(dialog, "L_Ping_Result")->text(), QString("Device Found!"));
+        last->setFocus();
+        QTest::keyClick(last, Qt::Key_Return);
+        QVERIFY(find<QWidget>(dialog, "Page2")->isVisible());
+        QCOMPARE(QApplication::focusWidget(), find<QWidget>(dialog, "CB_Firmware"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        auto* execute = find<QPushButton>(dialog, "LbButton4");
+        execute->setFocus();
+        QTest::keyClick(execute, Qt::Key_Return);
+        QTest::keyClick(execute, Qt::Key_Enter);
+        QVERIFY(launches.requests.empty());
+        QVERIFY(!fs::exists(root() / "Ethernet_Update.xml"));
+        QTest::keyClick(execute, Qt::Key_Space);
+        QCOMPARE(launches.requests.size(), size_t(1));
+        QCOMPARE(boxes.boxes.size(), size_t(1));
+    }
+
     void executeWritesTheJobAndStartsTheUpdater() {
         cardenor::test::LaunchRecorder launches;
         cardenor::test::MessageBoxRecorder boxes;
