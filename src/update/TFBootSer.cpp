@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "base/SerialPorts.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgramLauncher.h"
-#include "base/SerialPorts.h"
 #include "ui/UiText.h"
 #include "update/SerialUpdateCommand.h"
 #include "update/UpdateWidgets.h"
@@ -98,9 +98,7 @@ void TFBootSer::update_ComPort() {
     if (m_com->count() > 0) m_com->setCurrentIndex(0);
 }
 
-void TFBootSer::showPage(int page) {
-    showUpdatePage(m_page1, m_page2, m_firmware, page);
-}
+void TFBootSer::showPage(int page) { showUpdatePage(m_page1, m_page2, m_firmware, page); }
 
 void TFBootSer::Btn_NextClick() {
     if (m_com->currentText().isEmpty()) {

@@ -124,9 +124,7 @@ bool TFBootTCP::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TFBootTCP::showPage(int page) {
-    showUpdatePage(m_page1, m_page2, m_firmware, page);
-}
+void TFBootTCP::showPage(int page) { showUpdatePage(m_page1, m_page2, m_firmware, page); }
 
 std::string TFBootTCP::addressText() const {
     return utf8(m_ip[0]->text() + "." + m_ip[1]->text() + "." + m_ip[2]->text() + "." + m_ip[3]->text());

@@ -103,7 +103,6 @@ TEST_F(AnswerCollectorTest, RadioTelegramsGoToTheSinkWhenTheirLengthFitsTheModul
     }
     EXPECT_EQ(m_collector.droppedTelegrams(), 4u);
     EXPECT_FALSE(m_collector.arrived()) << "radio telegrams never count as answers";
-
 }
 
 TEST_F(AnswerCollectorTest, TelegramsStillInFlightAfterReceptionAreNeverTakenForTheAnswer) {

@@ -363,8 +363,10 @@ private slots:
     void keyboardAlone_data() {
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("start");
-        QTest::newRow("wired") << "M-Bus Wired" << "startWired";
-        QTest::newRow("wireless") << "M-Bus Wireless" << "startWireless";
+        QTest::newRow("wired") << "M-Bus Wired"
+                               << "startWired";
+        QTest::newRow("wireless") << "M-Bus Wireless"
+                                  << "startWireless";
     }
     // Tab visits the controls in the order they are laid out; Enter in an option starts the scan,
     // and a second Enter while it runs starts nothing.
@@ -389,8 +391,7 @@ private slots:
         d->endRun(1, method == "M-Bus Wired" ? threeMeters() : std::vector<scan::TSlave_MBus>{});
         const QList<QWidget*> shown = test::visualOrder(d->window.get());
         QVERIFY(shown.contains(d->find<QWidget>("Btn_NewScan")));
-        QCOMPARE(test::names(test::tabOrder(d->window.get(), shown.front())).join(", "),
-                 test::names(shown).join(", "));
+        QCOMPARE(test::names(test::tabOrder(d->window.get(), shown.front())).join(", "), test::names(shown).join(", "));
     }
 
     void dotMovesThroughTheAddressParts() {

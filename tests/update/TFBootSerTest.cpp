@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "base/SerialPorts.h"
-#include "ui/UiText.h"
 #include "support/MessageBoxRecorder.h"
+#include "ui/UiText.h"
 #include "update/TFBootSer.h"
 #include "update/UpdateTestSupport.h"
 

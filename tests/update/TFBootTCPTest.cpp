@@ -11,9 +11,9 @@
 #include <memory>
 #include <mutex>
 
-#include "ui/UiText.h"
 #include "common/XmlText.h"
 #include "support/MessageBoxRecorder.h"
+#include "ui/UiText.h"
 #include "update/IcmpEchoClient.h"
 #include "update/TFBootTCP.h"
 #include "update/UpdateTestSupport.h"
