@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AnswerScript.h"
 #include "scan/AnalyzerCommands.h"
 #include "scan/ScanLink.h"
 #include "scan/WiredScanMachine.h"
@@ -29,24 +30,21 @@ public:
     // The converter's own commands are answered as a converter does, so every input reaches the
     // scan; the script answers the M-Bus frames.
     void Send_Command(std::string_view cmd, std::uint16_t) override {
-        answerText(cmd == analyzer::kEnable ? analyzer::kEnabled : analyzer::kDisabled);
+        m_script.answerWith(cmd == analyzer::kEnable ? analyzer::kEnabled : analyzer::kDisabled);
     }
     void Send_Command(std::uint16_t) override {
         if (m_request.empty()) __builtin_trap();  // a frame is built before it is sent
         if (analyzer::answerIs(std::span(m_request).first(std::min(m_request.size(), analyzer::kLineSettings.size())),
                                analyzer::kLineSettings)) {
-            answerText(analyzer::kLineSettingsDone);
+            m_script.answerWith(analyzer::kLineSettingsDone);
         } else {
-            nextAnswer();
+            m_script.next();
         }
     }
     std::vector<std::uint8_t>& Req_Array() override { return m_request; }
-    std::optional<std::span<const std::uint8_t>> answer() const override {
-        if (!m_arrived) return std::nullopt;
-        return std::span<const std::uint8_t>(m_answer);
-    }
-    void discardAnswer() override { m_arrived = false; }
-    bool timedOut() const override { return m_timedOut; }
+    std::optional<std::span<const std::uint8_t>> answer() const override { return m_script.answer(); }
+    void discardAnswer() override { m_script.discard(); }
+    bool timedOut() const override { return m_script.timedOut(); }
     bool pause(std::chrono::milliseconds) override { return true; }
     bool stopRequested() const override { return false; }
     bool abortRequested() const override { return false; }
@@ -63,33 +61,9 @@ public:
     }
 
 private:
-    void answerText(std::string_view text) {
-        m_answer.assign(text.begin(), text.end());
-        m_arrived = true;
-        m_timedOut = false;
-    }
-
-    // Chunk: a length byte (FF: no answer, the request times out), then that many bytes.
-    void nextAnswer() {
-        m_answer.clear();
-        m_arrived = false;
-        m_timedOut = true;
-        if (m_script.empty()) return;
-        const std::uint8_t length = m_script[0];
-        m_script = m_script.subspan(1);
-        if (length == 0xFF) return;
-        const std::size_t n = std::min<std::size_t>(length, m_script.size());
-        m_answer.assign(m_script.begin(), m_script.begin() + static_cast<std::ptrdiff_t>(n));
-        m_script = m_script.subspan(n);
-        m_arrived = true;
-    }
-
     ScanTiming m_timing;
-    std::span<const std::uint8_t> m_script;
+    fuzz::AnswerScript m_script;
     std::vector<std::uint8_t> m_request;
-    std::vector<std::uint8_t> m_answer;
-    bool m_arrived = false;
-    bool m_timedOut = false;
 };
 
 }  // namespace

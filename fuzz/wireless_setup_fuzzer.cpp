@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AnswerScript.h"
 #include "scan/RadioModuleCommands.h"
 #include "scan/WirelessLink.h"
 #include "scan/WirelessScanMachine.h"
@@ -32,19 +33,16 @@ public:
     }
     void Send_Command(std::string_view cmd, std::uint16_t) override {
         if (cmd.empty() || receiving) __builtin_trap();  // nothing is sent while telegrams flow
-        nextAnswer();
+        m_script.next();
     }
     void Send_Command(std::uint16_t) override {
         if (m_request.empty() || receiving) __builtin_trap();
-        nextAnswer();
+        m_script.next();
     }
     std::vector<std::uint8_t>& Req_Array() override { return m_request; }
-    std::optional<std::span<const std::uint8_t>> answer() const override {
-        if (!m_arrived) return std::nullopt;
-        return std::span<const std::uint8_t>(m_answer);
-    }
-    void discardAnswer() override { m_arrived = false; }
-    bool timedOut() const override { return m_timedOut; }
+    std::optional<std::span<const std::uint8_t>> answer() const override { return m_script.answer(); }
+    void discardAnswer() override { m_script.discard(); }
+    bool timedOut() const override { return m_script.timedOut(); }
     bool pause(std::chrono::milliseconds) override { return true; }
     bool stopRequested() const override { return m_stop; }
     bool abortRequested() const override { return false; }
@@ -61,32 +59,13 @@ public:
     void notifySelection(std::string_view, SelectionAnswer) override { __builtin_trap(); }
     void setWirelessReceive(bool on, TRadioModule) override { receiving = on; }
 
-    bool scriptDone() const { return m_script.empty(); }
+    bool scriptDone() const { return m_script.done(); }
     void requestStop() { m_stop = true; }
 
 private:
-    // Chunk: a length byte (FF: no answer, the request times out), then that many bytes.
-    void nextAnswer() {
-        m_answer.clear();
-        m_arrived = false;
-        m_timedOut = true;
-        if (m_script.empty()) return;
-        const std::uint8_t length = m_script[0];
-        m_script = m_script.subspan(1);
-        if (length == 0xFF) return;
-        const std::size_t n = std::min<std::size_t>(length, m_script.size());
-        m_answer.assign(m_script.begin(), m_script.begin() + static_cast<std::ptrdiff_t>(n));
-        m_script = m_script.subspan(n);
-        m_arrived = true;
-        m_timedOut = false;
-    }
-
     ScanTiming m_timing;
-    std::span<const std::uint8_t> m_script;
+    fuzz::AnswerScript m_script;
     std::vector<std::uint8_t> m_request;
-    std::vector<std::uint8_t> m_answer;
-    bool m_arrived = false;
-    bool m_timedOut = false;
     bool m_stop = false;
 };
 
