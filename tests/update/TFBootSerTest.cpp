@@ -216,16 +216,7 @@ private slots:
         ports->setFocus();
         QTest::keyClick(ports, Qt::Key_Return);
         QVERIFY(find<QWidget>(dialog, "Page2")->isVisible());
-        QCOMPARE(QApplication::focusWidget(), find<QWidget>(dialog, "CB_Firmware"));
-
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        auto* update = find<QPushButton>(dialog, "Btn_Update");
-        update->setFocus();
-        QTest::keyClick(update, Qt::Key_Return);
-        QTest::keyClick(update, Qt::Key_Enter);
-        QVERIFY(launches.requests.empty());
-        QTest::keyClick(update, Qt::Key_Space);
-        QCOMPARE(launches.requests.size(), size_t(1));
+        cardenor::test::enterNeverStartsTheUpdate(dialog, "Btn_Update", launches);
     }
 
     void ethernetModelsStartNothing() {

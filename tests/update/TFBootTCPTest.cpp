@@ -319,17 +319,7 @@ private slots:
         last->setFocus();
         QTest::keyClick(last, Qt::Key_Return);
         QVERIFY(find<QWidget>(dialog, "Page2")->isVisible());
-        QCOMPARE(QApplication::focusWidget(), find<QWidget>(dialog, "CB_Firmware"));
-
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        auto* execute = find<QPushButton>(dialog, "LbButton4");
-        execute->setFocus();
-        QTest::keyClick(execute, Qt::Key_Return);
-        QTest::keyClick(execute, Qt::Key_Enter);
-        QVERIFY(launches.requests.empty());
-        QVERIFY(!fs::exists(root() / "Ethernet_Update.xml"));
-        QTest::keyClick(execute, Qt::Key_Space);
-        QCOMPARE(launches.requests.size(), size_t(1));
+        cardenor::test::enterNeverStartsTheUpdate(dialog, "LbButton4", launches);
         QCOMPARE(boxes.boxes.size(), size_t(1));
     }
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
 #include <QStringList>
+#include <QtTest>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -37,6 +41,21 @@ inline QStringList updaterRecord(const std::filesystem::path& dir) {
     QStringList lines;
     for (std::string line; std::getline(in, line);) lines << QString::fromStdString(line);
     return lines;
+}
+
+// On the options page, which has the focus on its first box: Enter, there or on the button that
+// starts the updater (which rewrites the converter's flash), starts nothing; Space on it does.
+inline void enterNeverStartsTheUpdate(QDialog& dialog, const char* startButton, const LaunchRecorder& launches) {
+    QCOMPARE(QApplication::focusWidget(), dialog.findChild<QWidget*>("CB_Firmware"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    auto* button = dialog.findChild<QPushButton*>(startButton);
+    QVERIFY(button);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+    QTest::keyClick(button, Qt::Key_Enter);
+    QVERIFY(launches.requests.empty());
+    QTest::keyClick(button, Qt::Key_Space);
+    QCOMPARE(launches.requests.size(), size_t(1));
 }
 
 }  // namespace cardenor::test
