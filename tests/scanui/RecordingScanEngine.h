@@ -29,6 +29,7 @@ struct RecordingScanEngine {
     };
 
     std::atomic<bool> running{false};
+    std::atomic<int> inScanPolls{0};  // how often the window asked whether a run is going
     int fresult = -1;
     bool acceptStart = true;
     bool acceptKey = true;
@@ -71,7 +72,10 @@ struct RecordingScanEngine {
             log.push_back("abort");
             if (abortEndsRun) running = false;
         };
-        c.inScan = [this] { return running.load(); };
+        c.inScan = [this] {
+            ++inScanPolls;
+            return running.load();
+        };
         c.result = [this] { return fresult; };
         c.slaves = [this] { return slaveList; };
         c.clearSlaves = [this] { log.push_back("clearSlaves"); };

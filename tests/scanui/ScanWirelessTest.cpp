@@ -283,9 +283,9 @@ private slots:
         QCOMPARE(d->window->currentStyle(), 1);
         d->startRun();
         d->engine->abortEndsRun = true;
-        clock.restart();
+        const int polls = d->engine->inScanPolls;
         d->window->close();
-        QVERIFY(clock.elapsed() < 100);
+        QCOMPARE(d->engine->inScanPolls - polls, 1);  // asked once, found the run ended, waited no more
         QCOMPARE(d->engine->count("close"), 2);
     }
 };
