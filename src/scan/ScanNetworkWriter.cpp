@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/HexText.h"
 #include "common/XmlText.h"
 #include "network/NetworkDocument.h"
 #include "scan/ScanDataFields.h"
@@ -60,20 +61,13 @@ std::string decimalDigits(const std::string& shown) {
     return std::to_string(std::stoll(shown));
 }
 
-std::string hex8(std::int32_t value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    auto bits = static_cast<std::uint32_t>(value);
-    std::string out(8, '0');
-    for (int i = 7; i >= 0; --i, bits >>= 4) out[static_cast<std::size_t>(i)] = kDigits[bits & 0x0F];
-    return out;
-}
-
 std::string wiredMeterName(const TSlave_MBus& meter, std::size_t k) {
     return "meter " + std::to_string(k + 1) + " (ID " + std::to_string(meter.Primary_Addresss) + " - " +
            meter.Secondary_Addresss + ")";
 }
 std::string wirelessMeterName(const TSlave_wMBus& meter, std::size_t k) {
-    return "meter " + std::to_string(k + 1) + " (address " + hex8(meter.ALA_Address) + ")";
+    return "meter " + std::to_string(k + 1) + " (address " +
+           hexDigits(static_cast<std::uint32_t>(meter.ALA_Address), 8) + ")";
 }
 
 // Declared encodings other than UTF-8 would no longer match the bytes written.

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "common/HexText.h"
 #include "scan/FixedDataStructure.h"
 #include "scan/TelegramLayout.h"
 #include "scan/Trova_Man.h"
@@ -29,10 +30,7 @@ constexpr std::array<std::string_view, 9> kCheckTexts{
     "the header its CI field announces is incomplete",
 };
 
-std::string hexByte(std::uint8_t byte) {
-    constexpr char kHex[] = "0123456789ABCDEF";
-    return {kHex[byte >> 4], kHex[byte & 0x0F]};
-}
+std::string hexByte(std::uint8_t byte) { return hexDigits(byte, 2); }
 
 // The checksum: the sum modulo 256 of the bytes from the C field up to the one before it.
 std::uint8_t byteSum(std::span<const std::uint8_t> frame) {

@@ -13,3 +13,12 @@ TEST(HexText, BytesWithBlanksAndErrors) {
     EXPECT_EQ(cardenor::parseHexText("  ", bytes), "no bytes");
     EXPECT_TRUE(bytes.empty());
 }
+
+TEST(HexText, FixedWidthUpperCaseDigits) {
+    EXPECT_EQ(cardenor::hexDigits(0x1B, 2), "1B");
+    EXPECT_EQ(cardenor::hexDigits(0x05, 2), "05");
+    EXPECT_EQ(cardenor::hexDigits(0x12345678, 8), "12345678");
+    EXPECT_EQ(cardenor::hexDigits(0xFFFFFFFF, 8), "FFFFFFFF");  // a negative identification's bits
+    EXPECT_EQ(cardenor::hexDigits(0xABC, 2), "BC");             // the lowest digits only
+    EXPECT_EQ(cardenor::hexDigits(0x7, 4), "0007");
+}

@@ -38,10 +38,7 @@ constexpr std::uintmax_t kMaxInputBytes = 16u << 20;
 
 constexpr std::uint8_t kLongHeaderCi = 0x72;
 
-std::string hexByte(std::uint8_t byte) {
-    constexpr char kHex[] = "0123456789ABCDEF";
-    return {kHex[byte >> 4], kHex[byte & 0x0F]};
-}
+std::string hexByte(std::uint8_t byte) { return hexDigits(byte, 2); }
 
 void printJson(std::ostream& out, const TSlave_MBus& slave, const Result& result) {
     {

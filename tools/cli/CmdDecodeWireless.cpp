@@ -47,13 +47,6 @@ bool parseModule(const std::string& text, WirelessModule& module) {
     return false;
 }
 
-std::string hex(std::uint32_t value, int digits) {
-    std::string out(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i, value >>= 4)
-        out[static_cast<std::size_t>(i)] = "0123456789ABCDEF"[value & 0x0F];
-    return out;
-}
-
 bool cutShort(const WirelessTelegramResult& result) {
     return result.records && !scan::WirelessTelegramHandler::parsedCleanly(*result.records);
 }
@@ -67,7 +60,7 @@ void printJson(std::ostream& out, const TSlave_wMBus& m, const WirelessTelegramR
 void printText(std::ostream& out, std::size_t bytes, WirelessModule module, const TSlave_wMBus& m,
                const WirelessTelegramResult& result) {
     out << "Wireless telegram (" << bytes << " bytes, module " << WirelessDatagram::moduleName(module) << ")\n"
-        << "  C field:           " << hex(m.Message_Type, 2) << '\n'
+        << "  C field:           " << hexDigits(m.Message_Type, 2) << '\n'
         << "  Link layer:        "
         << wirelessAddressText(m.LLA_Manu_str, m.LLA_Address, m.LLA_Version, m.LLA_DeviceType) << '\n'
         << "  Application layer: "
@@ -142,7 +135,7 @@ int cmdDecodeWireless(CliArgs& args) {
     if (!result.handled) {
         std::cerr << "cardenor-cli decode --wireless: telegram refused: " << scan::unreadableText(result.reason);
         if (result.reason == WirelessUnreadable::WrongLength && !datagram.empty()) {
-            std::cerr << " (L field " << hex(datagram[0], 2) << " announces "
+            std::cerr << " (L field " << hexDigits(datagram[0], 2) << " announces "
                       << WirelessDatagram::expectedLength(datagram[0], module) << " bytes with module "
                       << WirelessDatagram::moduleName(module) << ", the datagram has " << datagram.size() << ")";
         }

@@ -4,24 +4,14 @@
 
 #include "JsonWriter.h"
 #include "RecordOutput.h"
+#include "common/HexText.h"
 
 namespace cardenor::cli {
 
-namespace {
-
-std::string hex(std::uint32_t value, int digits) {
-    std::string out(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i, value >>= 4)
-        out[static_cast<std::size_t>(i)] = "0123456789ABCDEF"[value & 0x0F];
-    return out;
-}
-
-}  // namespace
-
 std::string wirelessAddressText(const std::string& letters, std::int32_t id, std::uint8_t version,
                                 std::uint8_t deviceType) {
-    return letters + " " + hex(static_cast<std::uint32_t>(id), 8) + ", version " + hex(version, 2) + ", device type " +
-           hex(deviceType, 2);
+    return letters + " " + hexDigits(static_cast<std::uint32_t>(id), 8) + ", version " + hexDigits(version, 2) +
+           ", device type " + hexDigits(deviceType, 2);
 }
 
 void printWirelessMeterJson(std::ostream& out, const scan::TSlave_wMBus& m, std::optional<std::int8_t> rssi,

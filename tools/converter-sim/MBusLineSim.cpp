@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "common/HexText.h"
+
 namespace cardenor::sim {
 
 namespace {
@@ -16,10 +18,7 @@ std::uint8_t byteSum(std::span<const std::uint8_t> bytes) {
     return static_cast<std::uint8_t>(std::accumulate(bytes.begin(), bytes.end(), 0u));
 }
 
-std::string hex2(std::uint8_t value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    return {kDigits[value >> 4], kDigits[value & 0x0F]};
-}
+std::string hex2(std::uint8_t value) { return hexDigits(value, 2); }
 
 // The fields of a short (10 C A CS 16) or long (68 L L 68 C A CI data CS 16) frame.
 struct Frame {
