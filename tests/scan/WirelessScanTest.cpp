@@ -103,7 +103,9 @@ protected:
         ASSERT_TRUE(start(modeCode, channel));
         ASSERT_TRUE(waitFor([&] { return m_worker->wirelessState() == receivingState(); }, 30s))
             << "state " << m_worker->wirelessState();
-        ASSERT_TRUE(m_converter->radioReceiving());
+        // The RadioCrafts module's exit command has no answer: the worker receives as soon as it
+        // sent it, and the simulated module a moment later.
+        ASSERT_TRUE(waitFor([&] { return m_converter->radioReceiving(); }, 5s));
     }
 
     void stopAndWait() {
