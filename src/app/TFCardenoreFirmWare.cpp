@@ -288,9 +288,7 @@ void TFCardenoreFirmWare::Scan_Decode() {
         setup.wirelessLocalPort = scanui::wirelessLocalPortSetting(std::getenv("CARDENOR_WIRELESS_LOCAL_PORT"));
         m_scanDecode = new TFScanDecode(m_state, scanui::bindScanEngine(m_state.DeviceType, std::move(setup)), this);
     }
-    m_scanDecode->XML_Code_Dev = Scan_Device_Code(m_state.DeviceType);
-    m_scanDecode->FileName_MBus = m_state.File_MBus;
-    m_scanDecode->Form_Type = Is_Wireless_Model(m_state.DeviceType);
+    m_scanDecode->prepareFor(m_state.DeviceType, m_state.File_MBus);
     m_scanDecode->exec();
 }
 

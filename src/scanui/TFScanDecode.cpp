@@ -26,6 +26,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "base/DeviceCatalog.h"
 #include "base/SerialPorts.h"
 #include "base/Settings.h"
 #include "scanui/ConverterAddress.h"
@@ -115,6 +116,12 @@ void setItemText(QTableWidget* grid, int row, int column, const QString& text) {
 }
 
 }  // namespace
+
+void TFScanDecode::prepareFor(int deviceType, const std::filesystem::path& networkFile) {
+    XML_Code_Dev = Scan_Device_Code(deviceType);
+    FileName_MBus = networkFile;
+    Form_Type = Is_Wireless_Model(deviceType);
+}
 
 TFScanDecode::TFScanDecode(AppState& state, scanui::ScanEngineCalls engine, QWidget* parent)
     : QDialog(parent), m_state(state), m_engine(std::move(engine)) {

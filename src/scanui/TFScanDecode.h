@@ -54,6 +54,8 @@ public:
     int XML_Code_Dev = 0;
     std::filesystem::path FileName_MBus;
     int Form_Type = 0;
+    // Sets the three above for a model and its project's network document.
+    void prepareFor(int deviceType, const std::filesystem::path& networkFile);
 
     void Set_Lang();
 

@@ -52,18 +52,24 @@ struct ScanWindowDriver {
         std::filesystem::remove_all(dir);
     }
 
-    // Creates the window for a model, set up as the main window sets it up before showing.
-    void make(int deviceType = 7) {
-        window.reset();
+    // A project of the model in this test's folder.
+    void makeState(int deviceType) {
         state = std::make_unique<AppState>(deviceType);
         state->Project_Dir = dir;
         state->File_ParGen = dir / "ParGen.xml";
         state->File_MBus = dir / "M_Bus.xml";
+    }
+    // The window on `calls`, set up as the main window sets it up before showing.
+    void makeWindow(scanui::ScanEngineCalls calls) {
+        window = std::make_unique<ui::TFScanDecode>(*state, std::move(calls));
+        window->prepareFor(state->DeviceType, state->File_MBus);
+    }
+    // The window for a model with a recording engine behind it.
+    void make(int deviceType = 7) {
+        window.reset();
+        makeState(deviceType);
         engine = std::make_unique<RecordingScanEngine>();
-        window = std::make_unique<ui::TFScanDecode>(*state, engine->calls());
-        window->XML_Code_Dev = Scan_Device_Code(deviceType);
-        window->FileName_MBus = state->File_MBus;
-        window->Form_Type = Is_Wireless_Model(deviceType);
+        makeWindow(engine->calls());
     }
     void open() {
         window->show();
@@ -95,6 +101,28 @@ struct ScanWindowDriver {
         QTest::keyClicks(edit, text);
     }
     void type(const char* field, const QString& text) { typeInto(find<QLineEdit>(field), text); }
+    // Types the converter's address into its four parts, as a user does.
+    void typeAddress(const QString& dotted) {
+        const QStringList parts = dotted.split('.');
+        const char* names[] = {"E_IP1", "E_IP2", "E_IP3", "E_IP4"};
+        QCOMPARE(parts.size(), 4);
+        for (int i = 0; i < 4; ++i) type(names[i], parts[i]);
+    }
+    // Opens the editor of a grid cell with a double click and types over its text; Enter ends the
+    // edit when `enter`, else the edit stays open until the focus moves on.
+    static void typeIntoCell(QTableWidget* grid, int row, int column, const QString& text, bool enter) {
+        auto* item = grid->item(row, column);
+        QVERIFY(item);
+        const QPoint at = grid->visualItemRect(item).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QLineEdit* editor = nullptr;
+        for (auto* e : grid->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        QVERIFY(editor);
+        typeInto(editor, text);
+        if (enter) QTest::keyClick(editor, Qt::Key_Return);
+    }
     void tick(const char* box, bool on) {
         auto* b = find<QCheckBox>(box);
         if (b->isChecked() != on) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));

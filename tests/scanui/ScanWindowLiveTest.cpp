@@ -94,11 +94,8 @@ class ScanWindowLiveTest : public QObject {
         QCOMPARE(m_converter->start("127.0.0.1", 0), std::string());
 
         d = std::make_unique<ScanWindowDriver>(QTest::currentTestFunction());
-        d->state = std::make_unique<AppState>(7);
+        d->makeState(7);
         d->state->App_Dir = d->dir;
-        d->state->Project_Dir = d->dir;
-        d->state->File_ParGen = d->dir / "ParGen.xml";
-        d->state->File_MBus = d->dir / "M_Bus.xml";
         ParGenFields parameters;
         parameters.Sel_Dev_MBus_Present = 1;  // the wired port
         QCOMPARE(saveParGen(d->state->File_ParGen, parameters, 7), std::string());
@@ -107,18 +104,13 @@ class ScanWindowLiveTest : public QObject {
         setup.transport.converterPort = m_converter->port();
         setup.transport.localAddress = "127.0.0.1";
         setup.timing = timing;
-        d->window = std::make_unique<ui::TFScanDecode>(*d->state, scanui::bindScanEngine(7, setup));
-        d->window->XML_Code_Dev = Scan_Device_Code(7);
-        d->window->FileName_MBus = d->state->File_MBus;
-        d->window->Form_Type = Is_Wireless_Model(7);
+        d->makeWindow(scanui::bindScanEngine(7, setup));
     }
     // Opens the window and types the simulator's address over the project's, part by part.
     void openOnSimulator() {
         d->open();
         QCOMPARE(d->find<QLineEdit>("E_IP4")->text(), QStringLiteral("10"));  // the project's address
-        const char* parts[] = {"127", "0", "0", "1"};
-        const char* names[] = {"E_IP1", "E_IP2", "E_IP3", "E_IP4"};
-        for (int i = 0; i < 4; ++i) d->type(names[i], parts[i]);
+        d->typeAddress("127.0.0.1");
     }
     void scanToTheEnd() {
         d->click("Btn_StartScan");
@@ -253,19 +245,9 @@ private slots:
             auto* grid = dialog->findChild<QTableWidget*>("ASG_ModStartAdd");
             QCOMPARE(grid->rowCount(), 5);
             QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("1 - 78563412"));
-            for (int row = 0; row < 5; ++row) {
-                auto* item = grid->item(row, 1);
-                const QPoint at = grid->visualItemRect(item).center();
-                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-                QLineEdit* editor = nullptr;
-                for (auto* e : grid->viewport()->findChildren<QLineEdit*>())
-                    if (e->isVisible()) editor = e;
-                QVERIFY(editor);
-                QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(editor, QString::number(starts[static_cast<std::size_t>(row)]));
-                QTest::keyClick(editor, Qt::Key_Return);
-            }
+            for (int row = 0; row < 5; ++row)
+                ScanWindowDriver::typeIntoCell(grid, row, 1, QString::number(starts[static_cast<std::size_t>(row)]),
+                                               true);
             for (const char* name : {"CB_En_NodeState", "CB_En_IdeNum"}) {
                 auto* box = dialog->findChild<QCheckBox*>(name);
                 QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));

@@ -620,17 +620,7 @@ private slots:
             QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("1 - 78563412"));
             for (int r = 0; r < 3; ++r) QCOMPARE(grid->item(r, 1)->text(), QStringLiteral("1"));
             const auto setCell = [grid](int row, const QString& text) {
-                auto* item = grid->item(row, 1);
-                const QPoint at = grid->visualItemRect(item).center();
-                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-                QLineEdit* editor = nullptr;
-                for (auto* e : grid->viewport()->findChildren<QLineEdit*>())
-                    if (e->isVisible()) editor = e;
-                QVERIFY(editor);
-                QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClick(editor, Qt::Key_Delete);
-                QTest::keyClicks(editor, text);
+                ScanWindowDriver::typeIntoCell(grid, row, 1, text, false);
             };
             auto* ok = dialog->findChild<QPushButton*>("Btn_OK");
             setCell(0, "100");

@@ -73,29 +73,21 @@ class ScanWirelessLiveTest : public QObject {
         QCOMPARE(m_converter->start("127.0.0.1", 0), std::string());
 
         d = std::make_unique<ScanWindowDriver>(QTest::currentTestFunction());
-        d->state = std::make_unique<AppState>(7);
+        d->makeState(7);
         d->state->App_Dir = d->dir;
-        d->state->Project_Dir = d->dir;
-        d->state->File_ParGen = d->dir / "ParGen.xml";
-        d->state->File_MBus = d->dir / "M_Bus.xml";
         QVERIFY(Is_Wireless_Model(7) == 1);
 
         scanui::ScanEngineSetup setup;
         setup.transport.localAddress = "127.0.0.1";
         setup.timing = fastTiming();
         setup.wirelessLocalPort = 0;  // the simulator holds the wireless port of this host
-        d->window = std::make_unique<ui::TFScanDecode>(*d->state, scanui::bindScanEngine(7, setup));
-        d->window->XML_Code_Dev = Scan_Device_Code(7);
-        d->window->FileName_MBus = d->state->File_MBus;
-        d->window->Form_Type = Is_Wireless_Model(7);
+        d->makeWindow(scanui::bindScanEngine(7, setup));
     }
     // Opens the window and points it at the simulator's radio as a user does.
     void startReception() {
         d->open();
         d->choose("CB_ScanMethod", "M-Bus Wireless");
-        const char* parts[] = {"127", "0", "0", "1"};
-        const char* names[] = {"E_IP1", "E_IP2", "E_IP3", "E_IP4"};
-        for (int i = 0; i < 4; ++i) d->type(names[i], parts[i]);
+        d->typeAddress("127.0.0.1");
         d->type("E_Port", QString::number(m_converter->port()));
         d->choose("CB_wMBus_Mode", "T");
         d->click("Btn_StartScan");

@@ -16,7 +16,6 @@
 #include <string_view>
 
 #include "base/AppState.h"
-#include "base/DeviceCatalog.h"
 #include "converter-sim/ConverterSim.h"
 #include "converter-sim/SimLineFile.h"
 #include "scanui/ScanEngineBinding.h"
@@ -112,8 +111,7 @@ int main(int argc, char** argv) {
     setup.wirelessLocalPort = 0;  // the simulator holds the wireless port of this host
     cardenor::AppState state(kModel);
     TFScanDecode window(state, cardenor::scanui::bindScanEngine(kModel, setup));
-    window.XML_Code_Dev = cardenor::Scan_Device_Code(kModel);
-    window.Form_Type = cardenor::Is_Wireless_Model(kModel);
+    window.prepareFor(kModel, state.File_MBus);
     window.show();
     if (!(mode == "wired" ? shootWired(window) : shootWireless(window, converter.port()))) return 1;
     QApplication::processEvents();
