@@ -17,6 +17,7 @@
 #include "converter-sim/ConverterSim.h"
 #include "converter-sim/SimLineFile.h"
 #include "network/NetworkDocument.h"
+#include "scan/ScanNetworkTestSupport.h"
 #include "scanui/ScanEngineBinding.h"
 
 namespace {
@@ -44,6 +45,14 @@ protected:
     void TearDown() override {
         m_calls = {};  // the worker ends before the converter
         m_converter.reset();
+    }
+
+    // The window's save options for model 7 (scan device code 14), into a file of this test.
+    static scan::TSaveConfXML saveOptions(const std::string& tag) {
+        scan::TSaveConfXML data = scan::test::newDocument(14);
+        data.File_Name =
+            std::filesystem::temp_directory_path() / ("cardenor-binding-" + tag + std::to_string(::getpid()));
+        return data;
     }
 
     scanui::WiredScanRequest request(scanui::ScanByChoice by) {
@@ -87,12 +96,8 @@ TEST_F(ScanEngineBinding, PrimaryScanThenSaveRefusedSecondStartAndClear) {
     }
     EXPECT_FALSE(m_converter->analyzerMode());
 
-    const auto file = std::filesystem::temp_directory_path() / ("cardenor-binding-" + std::to_string(::getpid()));
-    scan::TSaveConfXML data;
-    data.XML_Code_Dev = 14;
-    data.Mod_Start = 1;
-    data.Cut_After = 3;
-    data.File_Name = file;
+    scan::TSaveConfXML data = saveOptions("");
+    const auto file = data.File_Name;
     const auto saved = m_calls.saveWired(data, false, meters);
     EXPECT_TRUE(saved.saved);
     EXPECT_EQ(saved.error, "");
@@ -232,12 +237,8 @@ TEST_F(ScanEngineWireless, SavedNetworkSaysWhichNodesHaveNoVariables) {
     m_calls.stop();
     waitForEnd();
 
-    const auto file = std::filesystem::temp_directory_path() / ("cardenor-binding-w-" + std::to_string(::getpid()));
-    scan::TSaveConfXML data;
-    data.XML_Code_Dev = 14;
-    data.Mod_Start = 1;
-    data.Cut_After = 3;
-    data.File_Name = file;
+    scan::TSaveConfXML data = saveOptions("w-");
+    const auto file = data.File_Name;
     const auto both = m_calls.saveWireless(data, false, {water->meter, gas->meter});
     EXPECT_TRUE(both.saved);
     EXPECT_EQ(both.notice, "1 node(s) saved without variables: no readable record (an encrypted meter needs its key).");
@@ -252,12 +253,9 @@ TEST_F(ScanEngineBinding, SavedNetworkSaysCutAfterWasLimited) {
     waitForEnd();
     const auto meters = m_calls.slaves();
     ASSERT_FALSE(meters.empty());
-    const auto file = std::filesystem::temp_directory_path() / ("cardenor-binding-c-" + std::to_string(::getpid()));
-    scan::TSaveConfXML data;
-    data.XML_Code_Dev = 14;
-    data.Mod_Start = 1;
+    scan::TSaveConfXML data = saveOptions("c-");
     data.Cut_After = 300;
-    data.File_Name = file;
+    const auto file = data.File_Name;
     const auto saved = m_calls.saveWired(data, false, meters);
     EXPECT_TRUE(saved.saved);
     EXPECT_EQ(saved.notice, "Cut After limited to 250 telegrams per meter, the most a node reads.");
