@@ -243,7 +243,6 @@ int cmdListen(CliArgs& args) {
     int telegrams = 0;
     bool receivingNoted = false, ending = false;
     std::optional<std::chrono::steady_clock::time_point> doneAt;
-    std::set<int> keyed;       // meters whose key went to the radio module
     std::set<int> keyPending;  // meters heard whose key is still to be installed
     std::set<int> seenMeters;
     while (!worker.waitForRunEnd(std::chrono::milliseconds(20))) {
@@ -279,7 +278,6 @@ int cmdListen(CliArgs& args) {
             const bool installed = meter && worker.Insert_Wireless_Key(*it, key);
             Aes128::wipe(key);
             if (!installed) break;  // the module is being programmed: try again on a later pass
-            keyed.insert(*it);
             it = keyPending.erase(it);
         }
         const auto now = std::chrono::steady_clock::now();
