@@ -68,26 +68,7 @@ bool TMBusScanDecode::Start_Scan(TScanType ScanT, TSelectHard SelHard, const std
     settings.Fix_C_Field_Value = FixCFieldValue;
     settings.Add_TimeOut = RemoteTimeout ? m_timing.remoteExtra : 0;
 
-    // Open the transport. A failure is not a refusal: the run ends with the analyzer not found.
-    m_transportReady = false;
-    m_transportError.clear();
-    IP_Address = {};
-    if (SelHard == shSerial) {
-        m_transportError = "the serial transport is not available; use Ethernet";
-    } else if (const auto peer = UdpPeer::parse(IP_COM, m_transport.converterPort); !peer) {
-        m_transportError = "'" + IP_COM + "' is not an IPv4 address";
-    } else {
-        IP_Address = *peer;
-        const std::string local = !m_transport.localAddress.empty() ? m_transport.localAddress
-                                  : peer->isLoopback()              ? "127.0.0.1"
-                                                                    : "0.0.0.0";
-        m_collector.expectFrom(*peer);
-        m_transportError = UDP_Server.activate(local, m_transport.localPort);
-        m_transportReady = m_transportError.empty();
-    }
-    m_collector.forgetRadio();
-    m_collector.clear();
-    m_statistics = {};
+    openTransport(SelHard, IP_COM, m_transport.converterPort, {}, m_transport.localPort, false);
     m_wired.start(settings);
 
     beginRun();
@@ -110,25 +91,31 @@ bool TMBusScanDecode::Start_Scan_Wireless(TSelectHard SelHard, const std::string
     settings.wMBusRadioChannel = wMBus_Radio_Channel;
     settings.Port_Wireless = Port;
     settings.Add_TimeOut = RemoteTimeout ? m_timing.remoteExtra : 0;
-    m_collector.forgetRadio();
+    openTransport(SelHard, IP_COM, Port, local.address, local.port.value_or(Port), true);
+    m_wireless.start(settings);
 
+    beginRun();
+    return true;
+}
+
+void TMBusScanDecode::openTransport(TSelectHard SelHard, const std::string& IP_COM, std::uint16_t converterPort,
+                                    const std::string& localAddress, std::uint16_t localPort, bool keepSamePort) {
+    m_collector.forgetRadio();
     m_transportReady = false;
     m_transportError.clear();
     IP_Address = {};
     if (SelHard == shSerial) {
         m_transportError = "the serial transport is not available; use Ethernet";
-    } else if (const auto peer = UdpPeer::parse(IP_COM, Port); !peer) {
+    } else if (const auto peer = UdpPeer::parse(IP_COM, converterPort); !peer) {
         m_transportError = "'" + IP_COM + "' is not an IPv4 address";
     } else {
         IP_Address = *peer;
-        const std::string address = !local.address.empty()              ? local.address
+        const std::string address = !localAddress.empty()               ? localAddress
                                     : !m_transport.localAddress.empty() ? m_transport.localAddress
                                     : peer->isLoopback()                ? "127.0.0.1"
                                                                         : "0.0.0.0";
-        const std::uint16_t localPort = local.port.value_or(Port);
         m_collector.expectFrom(*peer);
-        // A socket already bound to the wanted port stays; otherwise it is bound anew.
-        if (UDP_Server.active() && localPort != 0 && UDP_Server.localPort() == localPort) {
+        if (keepSamePort && UDP_Server.active() && localPort != 0 && UDP_Server.localPort() == localPort) {
             m_transportReady = true;
         } else {
             m_transportError = UDP_Server.activate(address, localPort);
@@ -137,10 +124,6 @@ bool TMBusScanDecode::Start_Scan_Wireless(TSelectHard SelHard, const std::string
     }
     m_collector.clear();
     m_statistics = {};
-    m_wireless.start(settings);
-
-    beginRun();
-    return true;
 }
 
 void TMBusScanDecode::beginRun() {

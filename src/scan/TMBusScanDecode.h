@@ -134,6 +134,12 @@ public:
 private:
     void Execute();
     // Clears the stop and abort requests and marks the run started; FInScan is set last.
+    // Opens the UDP endpoint for a run towards the converter at IP_COM:converterPort. The local
+    // address is `localAddress`, else the transport's, else loopback for a converter on this host
+    // and all addresses otherwise. A failure is not a refusal: the run ends with the analyzer not
+    // found. With `keepSamePort`, a socket already bound to a fixed `localPort` stays.
+    void openTransport(TSelectHard SelHard, const std::string& IP_COM, std::uint16_t converterPort,
+                       const std::string& localAddress, std::uint16_t localPort, bool keepSamePort);
     void beginRun();
     void wake();
     void waitForRunEvent();
