@@ -171,18 +171,11 @@ void WiredScanMachine::stepPrimary() {
             sendFrame();
             return;
         case sPrimaryResetWait:
-        case sPrimarySndNkeWait: {
-            const int next = Step_Scan == sPrimaryResetWait ? afterReset : sPrimaryRead;
-            if (const auto answer = m_link.answer()) {
-                if (mbus::isAck(*answer)) {
-                    Step_Scan = next;
-                    return;
-                }
-                m_link.discardAnswer();  // only the acknowledgement counts; keep waiting
-            }
-            if (m_link.timedOut()) Step_Scan = next;
+            awaitAck(afterReset);
             return;
-        }
+        case sPrimarySndNkeWait:
+            awaitAck(sPrimaryRead);
+            return;
         case sPrimarySndNke:
             if (!m_link.pause(timing.primarySleep)) return;
             mbus::buildSndNke(m_link.Req_Array(), static_cast<std::uint8_t>(ID_Dev_Primary));
@@ -242,20 +235,21 @@ void WiredScanMachine::markCutShort() {
     }
 }
 
+void WiredScanMachine::awaitAck(int next) {
+    if (const auto answer = m_link.answer()) {
+        if (mbus::isAck(*answer)) {
+            Step_Scan = next;
+            return;
+        }
+        m_link.discardAnswer();  // only the acknowledgement counts; keep waiting
+    }
+    if (m_link.timedOut()) Step_Scan = next;
+}
+
 // Resets and deselection before the search.
 void WiredScanMachine::stepSecondary() {
     const ScanTiming& timing = m_link.timing();
     const int afterSndNke = m_settings.App_Reset ? sSecondaryReset : sSecondaryBroadcast;
-    const auto waitAck = [&](int next) {
-        if (const auto answer = m_link.answer()) {
-            if (mbus::isAck(*answer)) {
-                Step_Scan = next;
-                return;
-            }
-            m_link.discardAnswer();
-        }
-        if (m_link.timedOut()) Step_Scan = next;
-    };
     switch (Step_Scan) {
         case sSecondaryStart:
             m_link.setTimeOut(Wire_Timeout(timing.wireShortBits));
@@ -269,7 +263,7 @@ void WiredScanMachine::stepSecondary() {
             sendFrame();
             return;
         case sSecondarySndNkeWait:
-            waitAck(afterSndNke);
+            awaitAck(afterSndNke);
             return;
         case sSecondaryReset:
             if (!m_link.pause(timing.secondarySleep)) return;
@@ -280,7 +274,7 @@ void WiredScanMachine::stepSecondary() {
             sendFrame();
             return;
         case sSecondaryResetWait:
-            waitAck(sSecondaryBroadcast);
+            awaitAck(sSecondaryBroadcast);
             return;
         case sSecondaryBroadcast:
             if (!m_link.pause(timing.secondarySleep)) return;

@@ -81,6 +81,9 @@ private:
     // True once the converter's answer equals `expected`; any other answer, or none in time,
     // ends the run with result 2.
     bool awaitConverterAnswer(std::string_view expected);
+    // Waits for a meter's acknowledgement (E5); any other answer is dropped and the wait goes on.
+    // The acknowledgement or the time-out moves on to `next`.
+    void awaitAck(int next);
     void sendFrame();
     int Wire_Timeout(int bits) const;
     int commandTimeout() const;
