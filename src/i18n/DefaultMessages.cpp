@@ -485,6 +485,22 @@ constexpr DefaultText kDefaults[] = {
     {758, " is a wireless meter, but this converter has no wireless M-Bus radio: it will not be read."},
     {759, " is left out: none of its variables is enabled."},
     {760, "Do you want to go on with the update anyway?"},
+    {770, "Node State"},
+    {771, "Identification Number"},
+    {772, "RSSI"},
+    {773, "Access Number"},
+    {774, "Modbus Register"},
+    {775, "Modbus Register Scale"},
+    {776, "Time Point"},
+    {777, "Register "},
+    {778, " is used twice: "},
+    {779, " and "},
+    {780, "node "},
+    {781, ", variable "},
+    {782, "1 register conflict: two values on one Modbus register give the PLC wrong readings."},
+    {783, " register conflicts: two values on one Modbus register give the PLC wrong readings."},
+    {784, "... and "},
+    {785, " more"},
 };
 }  // namespace
 
