@@ -1,6 +1,8 @@
 #include "network/TFMeter_Bus.h"
 
 #include <QAction>
+#include <QBrush>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,6 +28,7 @@
 #include "network/NetworkDocument.h"
 #include "network/NetworkModel.h"
 #include "network/TFNewIDNode.h"
+#include "network/TFRegisterMap.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/UiText.h"
@@ -34,6 +37,10 @@
 namespace cardenor::ui {
 
 namespace {
+
+constexpr int kRegisterMapButton = 662;
+constexpr int kSaveAnyway = 666;
+constexpr int kMarkedInTree = 667;
 
 QScrollArea* scrolled(QWidget* page, const char* name) {
     auto* area = named(new QScrollArea, name);
@@ -92,13 +99,15 @@ TFMeter_Bus::TFMeter_Bus(AppState& state, QWidget* parent) : QDialog(parent), m_
 
     auto* buttons = new QHBoxLayout;
     m_import = named(new QPushButton(this), "Btn_ImportNet");
+    m_registerMap = named(new QPushButton(this), "Btn_RegisterMap");
     m_ok = named(new QPushButton(this), "Btn_OK");
     m_cancel = named(new QPushButton(this), "Btn_Cancel");
-    for (auto* b : {m_addNode, m_addVar, m_import, m_ok, m_cancel}) b->setAutoDefault(false);
+    for (auto* b : {m_addNode, m_addVar, m_import, m_registerMap, m_ok, m_cancel}) b->setAutoDefault(false);
     m_ok->setDefault(true);  // Enter in a field is OK: the network is saved
     m_addNode->setMinimumWidth(150);
     m_addVar->setMinimumWidth(150);
     buttons->addWidget(m_import);
+    buttons->addWidget(m_registerMap);
     buttons->addStretch();
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
@@ -128,6 +137,7 @@ TFMeter_Bus::TFMeter_Bus(AppState& state, QWidget* parent) : QDialog(parent), m_
     connect(m_ok, &QPushButton::clicked, this, &TFMeter_Bus::LbButton2Click);
     connect(m_cancel, &QPushButton::clicked, this, &TFMeter_Bus::LbButton4Click);
     connect(m_import, &QPushButton::clicked, this, &TFMeter_Bus::Btn_ImportNetClick);
+    connect(m_registerMap, &QPushButton::clicked, this, &TFMeter_Bus::Btn_RegisterMapClick);
     connect(m_copyVar, &QAction::triggered, this, &TFMeter_Bus::CopyVariable1Click);
     connect(m_pasteVar, &QAction::triggered, this, &TFMeter_Bus::PasteVariable1Click);
     connect(m_copyNode, &QAction::triggered, this, &TFMeter_Bus::CopyNode1Click);
@@ -146,6 +156,8 @@ void TFMeter_Bus::Set_Lang() {
     m_ok->setText(msg(m_state, 129));
     m_cancel->setText(msg(m_state, 130));
     m_import->setText(msg(m_state, 131));
+    m_registerMap->setText(msg(m_state, kRegisterMapButton));
+    if (m_registerMapDialog) m_registerMapDialog->Set_Lang();
     m_pages->setTabText(0, msg(m_state, 132));
     m_pages->setTabText(1, msg(m_state, 133));
     m_copyVar->setText(msg(m_state, 346));
@@ -209,8 +221,54 @@ void TFMeter_Bus::FormShow() {
     m_pasteNode->setEnabled(Copy_Node.has_value());
     m_nodePage->applyMBusType();
     m_Is_Change = false;
+    const auto conflicts = markConflicts();
     m_openMs = clock.elapsed();
-    if (m_readFailed) MessageBox::error(this, qs(read.error));
+    if (m_readFailed) {
+        MessageBox::error(this, qs(read.error));
+    } else if (!conflicts.empty()) {
+        MessageBox::error(this, qs(conflictSummary(m_state.Messages, m_Nodi_List, conflicts)) + QStringLiteral("\n\n") +
+                                    msg(m_state, kMarkedInTree));
+    }
+}
+
+std::vector<RegisterConflict> TFMeter_Bus::markConflicts() {
+    auto conflicts = findRegisterConflicts(m_Nodi_List, m_state.DeviceType);
+    // Tooltips name the other owner of each register in conflict.
+    std::vector<std::vector<QString>> nodeNotes(m_Nodi_List.size());
+    std::vector<std::vector<std::vector<QString>>> varNotes(m_Nodi_List.size());
+    for (std::size_t i = 0; i < m_Nodi_List.size(); ++i) varNotes[i].resize(m_Nodi_List[i].Var_List.size());
+    auto note = [&](const RegisterClaim& claim, const RegisterClaim& other, int reg) {
+        const auto text =
+            QString::number(reg) + QStringLiteral(": ") + qs(claimOwnerText(m_state.Messages, m_Nodi_List, other));
+        nodeNotes[claim.node].push_back(text);
+        if (claim.variable >= 0) varNotes[claim.node][static_cast<std::size_t>(claim.variable)].push_back(text);
+    };
+    for (const auto& c : conflicts) {
+        note(c.first, c.second, c.reg);
+        note(c.second, c.first, c.reg);
+    }
+    auto mark = [](QTreeWidgetItem* item, const std::vector<QString>& notes) {
+        if (!item) return;
+        const bool conflict = !notes.empty();
+        item->setForeground(0, conflict ? QBrush(QColor(0xC0, 0, 0)) : QBrush());
+        QStringList lines;
+        for (std::size_t k = 0; k < notes.size() && k < 10; ++k) lines << notes[k];
+        if (notes.size() > 10) lines << QStringLiteral("...");
+        item->setToolTip(0, lines.join(QLatin1Char('\n')));
+    };
+    for (std::size_t i = 0; i < m_Nodi_List.size(); ++i) {
+        auto* item = nodeItem(static_cast<int>(i));
+        mark(item, nodeNotes[i]);
+        for (std::size_t j = 0; item && j < varNotes[i].size(); ++j)
+            mark(item->child(static_cast<int>(j)), varNotes[i][j]);
+    }
+    return conflicts;
+}
+
+void TFMeter_Bus::Btn_RegisterMapClick() {
+    if (!m_registerMapDialog) m_registerMapDialog = new TFRegisterMap(m_state, this);
+    m_registerMapDialog->setNetwork(m_Nodi_List);
+    m_registerMapDialog->exec();
 }
 
 void TFMeter_Bus::rebuildTree() {
@@ -311,6 +369,7 @@ void TFMeter_Bus::btn_Add_NodeClick() {
     }
     NODE_ORIG->setExpanded(true);
     m_Is_Change = true;
+    markConflicts();
 }
 
 void TFMeter_Bus::btn_Add_VarClick() {
@@ -338,6 +397,7 @@ void TFMeter_Bus::btn_Add_VarClick() {
     }
     NODE_ORIG->setExpanded(true);
     m_Is_Change = true;
+    markConflicts();
 }
 
 void TFMeter_Bus::btn_Delete_ItemClick() {
@@ -364,10 +424,16 @@ void TFMeter_Bus::btn_Delete_ItemClick() {
     }
     TWClick();
     m_Is_Change = true;
+    markConflicts();
 }
 
 void TFMeter_Bus::LbButton2Click() {
     if (m_readFailed) return;
+    if (const auto conflicts = markConflicts(); !conflicts.empty()) {
+        const auto question = qs(conflictSummary(m_state.Messages, m_Nodi_List, conflicts)) + QStringLiteral("\n\n") +
+                              msg(m_state, kSaveAnyway);
+        if (!MessageBox::askWarning(this, question)) return;
+    }
     if (const auto error = WriteNetworkDocument(m_state.File_MBus, m_Nodi_List, m_state.DeviceType); !error.empty()) {
         // Nothing was replaced: the user keeps the network and may try again.
         MessageBox::error(this, qs(error));
@@ -483,6 +549,7 @@ void TFMeter_Bus::PasteVariable1Click() {
     m_Nodi_List[static_cast<std::size_t>(IND_NODO)].Var_List.push_back(std::move(variable));
     nodeItem(IND_NODO)->addChild(item);
     m_Is_Change = true;
+    markConflicts();
 }
 
 void TFMeter_Bus::PasteNode1Click() {
@@ -503,6 +570,7 @@ void TFMeter_Bus::PasteNode1Click() {
     }
     m_Nodi_List.push_back(std::move(node));
     m_Is_Change = true;
+    markConflicts();
 }
 
 }  // namespace cardenor::ui

@@ -6,6 +6,7 @@
 
 #include "base/AppState.h"
 #include "network/CheckMessage.h"
+#include "network/RegisterMap.h"
 #include "network/TNodo.h"
 
 class QAction;
@@ -21,6 +22,7 @@ namespace cardenor::ui {
 class MeterNodePage;
 class MeterVariablePage;
 class TFNewIDNode;
+class TFRegisterMap;
 
 // The network editor ("M-Bus Access"): the tree of nodes and variables, the "Nodes" and
 // "Variables" pages, add, modify, delete, copy and paste, and the import of a network document.
@@ -53,6 +55,7 @@ public:
     void PasteVariable1Click();
     void CopyNode1Click();
     void PasteNode1Click();
+    void Btn_RegisterMapClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -68,6 +71,9 @@ private:
     QTreeWidgetItem* addNodeItem(const QString& label);
     QTreeWidgetItem* nodeItem(int index) const;
     void showMessages(const std::vector<CheckMessage>& messages);
+    // Marks the nodes and variables whose registers another entry also claims; returns the
+    // conflicts of the network as it stands.
+    std::vector<RegisterConflict> markConflicts();
     void showContextMenu(const QPoint& pos);
     TFNewIDNode* newIdDialog();
     Selected selection() const;
@@ -94,6 +100,8 @@ private:
     QPushButton* m_ok;
     QPushButton* m_cancel;
     QPushButton* m_import;
+    QPushButton* m_registerMap;
+    TFRegisterMap* m_registerMapDialog = nullptr;
     QMenu* m_menu;
     QAction* m_copyVar;
     QAction* m_pasteVar;

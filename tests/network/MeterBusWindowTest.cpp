@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -23,8 +24,10 @@
 #include "image/ProjectImageBuild.h"
 #include "network/NetworkDocument.h"
 #include "network/NetworkTestSupport.h"
+#include "network/RegisterMap.h"
 #include "network/TFMeter_Bus.h"
 #include "network/TFNewIDNode.h"
+#include "network/TFRegisterMap.h"
 #include "support/MessageBoxRecorder.h"
 #include "ui/FileDialog.h"
 
@@ -32,6 +35,7 @@ namespace fs = std::filesystem;
 using namespace cardenor;
 using cardenor::ui::TFMeter_Bus;
 using cardenor::ui::TFNewIDNode;
+using cardenor::ui::TFRegisterMap;
 
 class MeterBusWindowTest : public QObject {
     Q_OBJECT
@@ -165,6 +169,31 @@ private:
         radio.wMBus_DevType = "7";
         radio.Var_List = {test::makeVar("Flow", 400)};
         return {boiler, radio};
+    }
+
+    // The journey of a network saved twice from one scan: the same meter twice on the same registers.
+    std::vector<TNodo> savedTwice() const {
+        auto meter = test::makeWired("EFE", 1, 1, 2);
+        meter.Var_List = {test::makeVar("Volume", 4), test::makeVar("Flow", 6)};
+        auto again = meter;
+        again.Node_Pri = 2;
+        auto other = test::makeWired("KAM", 3);
+        other.Var_List = {test::makeVar("Energy", 100)};
+        return {meter, other, again};
+    }
+    static bool isRed(QTreeWidgetItem* item) { return item->foreground(0).color() == QColor(0xC0, 0, 0); }
+
+    // Runs steps against the register map while it is shown modally.
+    void whenRegisterMapShown(std::function<void(TFRegisterMap*)> steps) {
+        QTimer::singleShot(0, this, [this, steps] {
+            auto* dialog = qobject_cast<TFRegisterMap*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                whenRegisterMapShown(steps);
+                return;
+            }
+            steps(dialog);
+            if (dialog->isVisible()) dialog->accept();
+        });
     }
 
 private slots:
@@ -737,6 +766,97 @@ private slots:
         QVERIFY2(m_boxes->boxes.empty(), qPrintable(m_boxes->texts().join("|")));
         QCOMPARE(root()->child(0), first);
         QCOMPARE(first->text(0), QStringLiteral("ID 0 - Renamed"));
+    }
+
+    void conflictsAreListedOnOpeningAndMarkedInTheTree() {
+        writeNetwork(savedTwice());
+        open();
+        QCOMPARE(int(m_boxes->boxes.size()), 1);
+        QCOMPARE(m_boxes->boxes[0].kind, ui::MsgKind::Error);
+        const QString text = m_boxes->last();
+        QVERIFY2(text.startsWith(QStringLiteral("4 register conflicts:")), qPrintable(text));
+        QVERIFY2(
+            text.contains(QStringLiteral("- Register 1 is used twice: node 1 \"EFE\" (Node State) and node 3 \"EFE\" "
+                                         "(Node State)")),
+            qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("marked in red")));
+        QVERIFY(isRed(root()->child(0)) && isRed(root()->child(2)));
+        QVERIFY(!isRed(root()->child(1)) && !isRed(root()->child(1)->child(0)));
+        QVERIFY(isRed(root()->child(2)->child(1)));
+        QVERIFY(root()->child(0)->child(0)->toolTip(0).contains(QStringLiteral("4: node 3 \"EFE\", variable 1")));
+
+        // Deleting the copy clears every mark; OK then saves without a question.
+        click(root()->child(2));
+        m_boxes->answers = {ui::MsgAnswer::Yes};
+        click("btn_Delete_Item");
+        QCOMPARE(root()->childCount(), 2);
+        QVERIFY(!isRed(root()->child(0)) && !isRed(root()->child(0)->child(1)));
+        m_boxes->clear();
+        click("Btn_OK");
+        QVERIFY(m_boxes->boxes.empty());
+        QCOMPARE(m_window->result(), int(QDialog::Accepted));
+    }
+
+    void okAsksBeforeSavingANetworkWithConflicts() {
+        writeNetwork(savedTwice());
+        const auto before = fileText();
+        open();
+        click(root()->child(1));
+        type("E_New_Node_ID_Pri", "9");  // a change, so that saving means something
+        click("btn_Add_Node");
+        m_boxes->clear();
+        m_boxes->answers = {ui::MsgAnswer::No};
+        click("Btn_OK");
+        QCOMPARE(int(m_boxes->boxes.size()), 1);
+        QCOMPARE(m_boxes->boxes[0].kind, ui::MsgKind::Warning);
+        QVERIFY(m_boxes->last().endsWith(QStringLiteral("Save the network anyway?")));
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(fileText(), before);
+        m_boxes->answers = {ui::MsgAnswer::Yes};
+        click("Btn_OK");
+        QCOMPARE(m_window->result(), int(QDialog::Accepted));
+        QVERIFY(fileText() != before);
+        QCOMPARE(int(findRegisterConflicts(ReadNetworkDocument(m_state->File_MBus, 7).nodes, 7).size()), 4);
+    }
+
+    void registerMapShowsTheBlocksAndExportsThem() {
+        writeNetwork(savedTwice());
+        m_state->Project_Name = "Plant1";
+        open();
+        const auto csv = m_dir / "map.csv";
+        const auto pdf = m_dir / "map.pdf";
+        QStringList suggested;
+        ui::FileDialog::setInterceptor([&](const QString&, const QString& dir, const QString& filter) {
+            suggested << dir;
+            return QString::fromStdString((filter.startsWith(QStringLiteral("CSV")) ? csv : pdf).string());
+        });
+        bool seen = false;
+        whenRegisterMapShown([&](TFRegisterMap* dialog) {
+            auto* grid = dialog->findChild<QTableWidget*>("SG_RegisterMap");
+            QVERIFY(grid);
+            QCOMPARE(grid->horizontalHeaderItem(0)->text(), QStringLiteral("First Register"));
+            // 1, 2-3 twice, 4-5 twice, 6-7 twice, unused 8-99, 100-101.
+            QCOMPARE(grid->rowCount(), 9);
+            QCOMPARE(grid->item(7, 3)->text(), QStringLiteral("(unused)"));
+            QCOMPARE(grid->item(7, 0)->text() + "-" + grid->item(7, 1)->text(), QStringLiteral("8-99"));
+            QCOMPARE(grid->item(0, 0)->foreground().color(), QColor(0xC0, 0, 0));
+            QVERIFY(grid->item(8, 0)->foreground().color() != QColor(0xC0, 0, 0));
+            QVERIFY(dialog->findChild<QLabel*>("L_Conflicts")->text().startsWith(QStringLiteral("4 register")));
+            QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_ExportCSV"), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_ExportPDF"), Qt::LeftButton);
+            dialog->resize(1000, 420);
+            const auto docs = fs::path(CARDENOR_SOURCE_DIR) / "docs";
+            QVERIFY(dialog->grab().save(QString::fromStdString((docs / "register-map.png").string())));
+            seen = true;
+        });
+        click("Btn_RegisterMap");
+        QVERIFY(seen);
+        QCOMPARE(suggested.value(0), QString::fromStdString((m_dir / "Plant1-registers.csv").string()));
+        const auto csvText = test::readFile(csv);
+        QVERIFY(csvText.rfind("First Register,Last Register,", 0) == 0);
+        QCOMPARE(std::count(csvText.begin(), csvText.end(), '\n'), 9L);  // header and 8 blocks, no unused range
+        QVERIFY(csvText.find("1,1,1,Node State,1,EFE,P 1,") != std::string::npos);
+        QCOMPARE(test::readFile(pdf).substr(0, 5), std::string("%PDF-"));
     }
 
     void screenshots() {

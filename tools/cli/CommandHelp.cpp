@@ -29,6 +29,24 @@ constexpr std::array<const char*, 2> kBuildExamples = {
     "cardenor-cli build-images --out /tmp/banks ~/.local/share/Cardenor/PROJECTS/Plant1",
 };
 
+// ---- register-map ----------------------------------------------------------------------------
+
+constexpr std::array<const char*, 1> kMapSynopsis = {
+    "[--type N] register-map [--format csv|json|text] [--strict] PROJECT_DIR"};
+constexpr std::array<OptionHelp, 2> kMapOptions = {{
+    {"--format", "F", "csv (for a spreadsheet or a SCADA import), json, or text (default: aligned columns)"},
+    {"--strict", "", "fail when a Modbus register is claimed twice (the conflicts are printed either way)"},
+}};
+constexpr std::array<ExitHelp, 3> kMapExit = {{
+    {0, "the register map printed; registers claimed twice are printed as warnings on stderr"},
+    {1, "M_Bus.xml cannot be read as a network (the reason is printed), or --strict met a conflict"},
+    {2, "bad arguments, or PROJECT_DIR has no readable M_Bus.xml"},
+}};
+constexpr std::array<const char*, 2> kMapExamples = {
+    "cardenor-cli register-map ~/.local/share/Cardenor/PROJECTS/Plant1",
+    "cardenor-cli register-map --format csv ~/.local/share/Cardenor/PROJECTS/Plant1 > Plant1-registers.csv",
+};
+
 // ---- decode ----------------------------------------------------------------------------------
 
 constexpr std::array<const char*, 2> kDecodeSynopsis = {"decode [--json] HEX", "decode [--json] --file F"};
@@ -137,11 +155,16 @@ constexpr std::array<const char*, 2> kListenExamples = {
     "--key KAM:12345678=000102030405060708090A0B0C0D0E0F --count 10 --json",
 };
 
-constexpr std::array<CommandHelp, 5> kCommands = {{
+constexpr std::array<CommandHelp, 6> kCommands = {{
     {"build-images", "", "compile a configuration project into the converter's bank files", kBuildSynopsis,
      "Compiles the project as Update Device does and writes its bank files. The device variant is read from the "
      "project's ParGen.xml; --type selects the converter model (default: the build's).",
      kBuildOptions, kBuildExit, kBuildExamples},
+    {"register-map", "", "print the Modbus register map of a configuration project", kMapSynopsis,
+     "Prints every Modbus register block of the project's M_Bus.xml in register order: node registers, values "
+     "with their width, scale registers and time-point blocks, with the node, the variable and how the value "
+     "is read. Registers that two enabled entries claim are flagged in the table and printed as warnings.",
+     kMapOptions, kMapExit, kMapExamples},
     {"decode", "", "decode wired M-Bus long frames", kDecodeSynopsis,
      "Prints the meter header and the decoded records of wired M-Bus long frames given as hexadecimal bytes "
      "(spaces allowed): the arguments joined as one frame, or one frame a line of F. A frame that fails the "

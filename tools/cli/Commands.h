@@ -8,6 +8,7 @@ namespace cardenor::cli {
 int cmdDecode(CliArgs& args);
 int cmdDecodeWireless(CliArgs& args);  // decode --wireless
 int cmdBuildImages(CliArgs& args);
+int cmdRegisterMap(CliArgs& args);
 int cmdScan(CliArgs& args);
 int cmdListen(CliArgs& args);  // wireless reception
 
