@@ -786,9 +786,8 @@ private slots:
         QVERIFY(root()->child(0)->child(0)->toolTip(0).contains(QStringLiteral("4: node 3 \"EFE\", variable 1")));
 
         // Deleting the copy clears every mark; OK then saves without a question.
-        click(root()->child(2));
         m_boxes->answers = {ui::MsgAnswer::Yes};
-        click("btn_Delete_Item");
+        contextMenu(root()->child(2), "DeleteItem1");
         QCOMPARE(root()->childCount(), 2);
         QVERIFY(!isRed(root()->child(0)) && !isRed(root()->child(0)->child(1)));
         m_boxes->clear();
@@ -835,12 +834,14 @@ private slots:
             auto* grid = dialog->findChild<QTableWidget*>("SG_RegisterMap");
             QVERIFY(grid);
             QCOMPARE(grid->horizontalHeaderItem(0)->text(), QStringLiteral("First Register"));
-            // 1, 2-3 twice, 4-5 twice, 6-7 twice, unused 8-99, 100-101.
-            QCOMPARE(grid->rowCount(), 9);
-            QCOMPARE(grid->item(7, 3)->text(), QStringLiteral("(unused)"));
-            QCOMPARE(grid->item(7, 0)->text() + "-" + grid->item(7, 1)->text(), QStringLiteral("8-99"));
+            // 1, 2-3, 4 twice each; 5 unused; 6 twice; 7-99 unused; 100.
+            QCOMPARE(grid->rowCount(), 11);
+            QCOMPARE(grid->item(6, 3)->text(), QStringLiteral("(unused)"));
+            QCOMPARE(grid->item(6, 0)->text() + "-" + grid->item(6, 1)->text(), QStringLiteral("5-5"));
+            QCOMPARE(grid->item(9, 0)->text() + "-" + grid->item(9, 1)->text(), QStringLiteral("7-99"));
             QCOMPARE(grid->item(0, 0)->foreground().color(), QColor(0xC0, 0, 0));
-            QVERIFY(grid->item(8, 0)->foreground().color() != QColor(0xC0, 0, 0));
+            QCOMPARE(grid->item(10, 8)->text(), QStringLiteral("Energy"));
+            QVERIFY(grid->item(10, 0)->foreground().color() != QColor(0xC0, 0, 0));
             QVERIFY(dialog->findChild<QLabel*>("L_Conflicts")->text().startsWith(QStringLiteral("4 register")));
             QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_ExportCSV"), Qt::LeftButton);
             QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_ExportPDF"), Qt::LeftButton);
@@ -854,7 +855,7 @@ private slots:
         QCOMPARE(suggested.value(0), QString::fromStdString((m_dir / "Plant1-registers.csv").string()));
         const auto csvText = test::readFile(csv);
         QVERIFY(csvText.rfind("First Register,Last Register,", 0) == 0);
-        QCOMPARE(std::count(csvText.begin(), csvText.end(), '\n'), 9L);  // header and 8 blocks, no unused range
+        QCOMPARE(std::count(csvText.begin(), csvText.end(), '\n'), 10L);  // header and 9 blocks, no unused range
         QVERIFY(csvText.find("1,1,1,Node State,1,EFE,P 1,") != std::string::npos);
         QCOMPARE(test::readFile(pdf).substr(0, 5), std::string("%PDF-"));
     }
