@@ -533,6 +533,13 @@ constexpr DefaultText kDefaults[] = {
     {669, "Model: "},
     {670, "Date: "},
     {671, "Cannot write "},
+    {620, "The converter stopped answering: "},
+    {621, " requests in a row got no answer at all, not even \"NO_SLAVE\"."},
+    {622, "address "},
+    {623, "the selection "},
+    {624, " No request of this scan got an answer."},
+    {626, " The last answer was to "},
+    {625, " The scan ended; meters found and kept: "},
 };
 }  // namespace
 

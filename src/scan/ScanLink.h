@@ -47,6 +47,9 @@ public:
     virtual bool abortRequested() const = 0;
     virtual void clearAbort() = 0;
     virtual void setResult(int result) = 0;
+    // The converter stopped answering; `lastAnswered` is the primary address (decimal) or the
+    // selection mask that last got an answer, empty when none did.
+    virtual void converterLost(std::string_view lastAnswered) { (void)lastAnswered; }
 
     // Closes the transport and ends the run (FInScan := false).
     virtual void endRun() = 0;

@@ -103,6 +103,7 @@ void TMBusScanDecode::openTransport(TSelectHard SelHard, const std::string& IP_C
     m_collector.forgetRadio();
     m_transportReady = false;
     m_transportError.clear();
+    m_lostAfter.clear();
     IP_Address = {};
     if (SelHard == shSerial) {
         m_transportError = "the serial transport is not available; use Ethernet";

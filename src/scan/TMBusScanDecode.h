@@ -101,7 +101,8 @@ public:
 
     bool inScan() const { return FInScan.load(std::memory_order_acquire); }
     // -1 before the first run; 1 when the run started and ended normally; 2 when the converter did
-    // not answer as expected.
+    // not answer as expected; 3 when it stopped answering during a wired scan (the meters found
+    // before are kept; lostAfter() says what last got an answer).
     int result() const { return FResult.load(std::memory_order_acquire); }
 
     // The run event: signalled while the scan window is shown; the idle worker sleeps without it.
@@ -128,6 +129,9 @@ public:
 
     // Why the last run's transport could not be opened; empty when it was. Read while no run is in progress.
     const std::string& transportError() const { return m_transportError; }
+    // After a run with result 3: the primary address (decimal) or the selection mask that last got
+    // an answer from the converter; empty when nothing did. Read while no run is in progress.
+    const std::string& lostAfter() const { return m_lostAfter; }
     RunStatistics lastRunStatistics() const { return m_statistics; }
     const AnswerCollector& answers() const { return m_collector; }
 
@@ -162,6 +166,7 @@ private:
     void clearStop() override { FStopScan.store(false, std::memory_order_release); }
     void setWirelessReceive(bool on, TRadioModule module) override { m_collector.setWirelessReceive(on, module); }
     void setResult(int result) override { FResult.store(result, std::memory_order_release); }
+    void converterLost(std::string_view lastAnswered) override { m_lostAfter = lastAnswered; }
     void endRun() override;
     void Notify_Slave_List(int op, int value, int found, int kind) override;
     void Notify_Wireless_Slave(int index, const TSlave_wMBus& meter);
@@ -190,6 +195,7 @@ private:
     UdpPeer IP_Address;
     bool m_transportReady = false;
     std::string m_transportError;
+    std::string m_lostAfter;
     TProcSlaveList Update_Slave_List;
     TProcSelection m_selectionProgress;
 

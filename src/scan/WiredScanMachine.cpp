@@ -40,6 +40,8 @@ WiredScanMachine::WiredScanMachine(ScanLink& link, std::vector<TSlave_MBus>& sla
 void WiredScanMachine::start(const WiredScanSettings& settings) {
     m_settings = settings;
     Step_Scan = sStart;
+    m_silentRequests = 0;
+    m_lastAnswered.clear();
 }
 
 int WiredScanMachine::Wire_Timeout(const ScanTiming& timing, int bits, int baudrate, int addTimeOut) {
@@ -67,7 +69,29 @@ bool WiredScanMachine::awaitConverterAnswer(std::string_view expected) {
     return false;
 }
 
-void WiredScanMachine::sendFrame() { m_link.Send_Command(m_link.converterPort()); }
+void WiredScanMachine::sendFrame() {
+    m_answerSeen = false;
+    m_link.Send_Command(m_link.converterPort());
+}
+
+std::string WiredScanMachine::currentTarget() const {
+    return m_settings.ScanType == saPrimaryAddress ? std::to_string(ID_Dev_Primary) : selectionMask(Index_A_H);
+}
+
+bool WiredScanMachine::converterLost(bool answered) {
+    if (answered) {
+        m_silentRequests = 0;
+        m_lastAnswered = currentTarget();
+        return false;
+    }
+    if (++m_silentRequests < kConverterLostAfter) return false;
+    // The meters found so far stay; the converter may still hear the end of analyzer mode.
+    m_link.converterLost(m_lastAnswered);
+    m_link.setResult(3);
+    Enable_Send_In_Last_Step = false;
+    Step_Scan = sEnd;
+    return true;
+}
 
 std::uint8_t WiredScanMachine::reqUd2CField() const {
     return mbus::reqUd2CField(m_settings.Fix_C_Field, m_settings.Fix_C_Field_Value, Num_Frame_Read);
@@ -193,6 +217,7 @@ void WiredScanMachine::stepPrimary() {
             ID_Dev_Found = false;
             const auto answer = m_link.answer();
             if (!answer && !m_link.timedOut()) return;
+            if (converterLost(answer.has_value())) return;
             if (answer && isValidLongFrame(*answer)) {
                 if (!readTelegram(*answer)) {
                     Step_Scan = sPrimaryRead;  // the next telegram, with the other C field
@@ -237,13 +262,15 @@ void WiredScanMachine::markCutShort() {
 
 void WiredScanMachine::awaitAck(int next) {
     if (const auto answer = m_link.answer()) {
+        m_answerSeen = true;
         if (mbus::isAck(*answer)) {
+            converterLost(true);
             Step_Scan = next;
             return;
         }
         m_link.discardAnswer();  // only the acknowledgement counts; keep waiting
     }
-    if (m_link.timedOut()) Step_Scan = next;
+    if (m_link.timedOut() && !converterLost(m_answerSeen)) Step_Scan = next;
 }
 
 // Resets and deselection before the search.
@@ -335,10 +362,11 @@ void WiredScanMachine::waitSelection(int level) {
     if (!answer) {
         if (m_link.timedOut()) {
             m_link.notifySelection(selectionMask(Index_A_H), SelectionAnswer::NoAnswer);
-            Step_Scan = nextValueState(level);
+            if (!converterLost(false)) Step_Scan = nextValueState(level);
         }
         return;
     }
+    converterLost(true);
     const bool lastLevel = level == kLevels - 1;
     if (mbus::isAck(*answer)) {
         m_link.notifySelection(selectionMask(Index_A_H), SelectionAnswer::Single);
@@ -373,10 +401,12 @@ void WiredScanMachine::stepSelectedRead() {
         // No telegram: a device that acknowledged its selection but does not answer is passed over.
         if (m_link.timedOut()) {
             if (Num_Frame_Read > 0) markCutShort();
+            if (converterLost(false)) return;
             finishSelectedDevice(Num_Frame_Read > 0);
         }
         return;
     }
+    converterLost(true);
     if (isValidLongFrame(*answer)) {
         if (readTelegram(*answer)) {
             finishSelectedDevice(true);

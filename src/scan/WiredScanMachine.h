@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,13 @@ public:
     // Time-out of a wired exchange: `bits` (short exchange or read-out) div the line speed, plus the
     // margin and the remote extra.
     static int Wire_Timeout(const ScanTiming& timing, int bits, int baudrate, int addTimeOut);
+
+    // Requests to a meter or a selection in a row that got no answer at all, not even the
+    // converter's "NO_SLAVE", before the scan takes the converter for lost. The converter reports
+    // every meter that stays silent with "NO_SLAVE", so only a converter that is gone (switched
+    // off, cable pulled, network down) is silent; five in a row rides out a lost datagram or two
+    // on a busy network and ends a dead scan after about five exchanges' time-outs.
+    static constexpr int kConverterLostAfter = 5;
 
 private:
     enum State : int {
@@ -85,6 +93,11 @@ private:
     // The acknowledgement or the time-out moves on to `next`.
     void awaitAck(int next);
     void sendFrame();
+    // After the wait for an answer to a request addressed to a meter or a selection: an answer
+    // (any answer) notes what it answered; silence counts towards kConverterLostAfter, which ends
+    // the run with result 3. True when the run ends.
+    bool converterLost(bool answered);
+    std::string currentTarget() const;
     int Wire_Timeout(int bits) const;
     int commandTimeout() const;
     int firstScanState() const;
@@ -113,6 +126,9 @@ private:
     int Sec_Add_Next_Step = sLevelFirst;
     int Count_Disable_Analyzer = 0;
     bool Enable_Send_In_Last_Step = false;
+    bool m_answerSeen = false;   // an answer arrived since the last request
+    int m_silentRequests = 0;    // addressed requests in a row without any answer
+    std::string m_lastAnswered;  // the primary address or the selection mask that last got an answer
     int Type_To_Send_In_Last_Step = 1;
 };
 

@@ -75,6 +75,7 @@ ScanEngineCalls bindScanEngine(int deviceType, ScanEngineSetup setup) {
     calls.abort = [worker] { worker->Abort_Scan(); };
     calls.inScan = [worker] { return worker->inScan(); };
     calls.result = [worker] { return worker->result(); };
+    calls.lostAfter = [worker] { return worker->lostAfter(); };
     calls.slaves = [worker] {
         // The flag falls inside the run's last step; the list is the worker's until that step ends.
         if (worker->inScan() || !worker->waitForRunEnd(kRunEndWait)) return std::vector<scan::TSlave_MBus>{};

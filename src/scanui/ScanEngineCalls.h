@@ -70,9 +70,10 @@ struct ScanEngineCalls {
     std::function<void()> abort;                                    // Abort_Scan (sets FAbortScan)
     std::function<bool()> inScan;                                   // FInScan
     std::function<int()> result;                                    // FResult
-    std::function<std::vector<scan::TSlave_MBus>()> slaves;         // a copy of SlaveList, taken after a run
-    std::function<void()> clearSlaves;                              // empty SlaveList
-    std::function<void()> clearWirelessSlaves;                      // empty WirelessSlaveList
+    std::function<std::string()> lostAfter;  // after FResult 3: what last got an answer (address or mask)
+    std::function<std::vector<scan::TSlave_MBus>()> slaves;  // a copy of SlaveList, taken after a run
+    std::function<void()> clearSlaves;                       // empty SlaveList
+    std::function<void()> clearWirelessSlaves;               // empty WirelessSlaveList
     std::function<bool(int index, const std::array<std::uint8_t, 16>& key)> insertKey;  // Insert_Wireless_Key
     // Save_XML_Conf_Wired / Save_XML_Conf_Wireless over the meters as the window holds them,
     // with the user's ticks in their Enable fields.

@@ -29,6 +29,7 @@
 #include "base/DeviceCatalog.h"
 #include "base/SerialPorts.h"
 #include "base/Settings.h"
+#include "scan/ScanEndText.h"
 #include "scanui/ConverterAddress.h"
 #include "scanui/ScanEntries.h"
 #include "scanui/ScanIcons.h"
@@ -717,6 +718,12 @@ void TFScanDecode::T_InScanTimer() {
         m_resultKind = RunKind::Wired;
         buildWiredTree();
         Form_Style(3);
+        if (m_engine.result && m_engine.result() == 3) {
+            // The converter fell silent mid-scan: the meters found stay, and the user is told.
+            const auto type = CB_ScanBy->currentIndex() == 1 ? scan::saSecondaryAddress : scan::saPrimaryAddress;
+            const auto last = m_engine.lostAfter ? m_engine.lostAfter() : std::string();
+            MessageBox::error(this, qs(scan::converterLostText(m_state.Messages, type, last, m_wired.size())));
+        }
     }
 }
 

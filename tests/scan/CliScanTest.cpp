@@ -209,6 +209,21 @@ TEST_F(CliScan, SecondarySearchTellsWhatItPassedOver) {
         << r.err;
 }
 
+// The converter unplugged after a few frames: the meters read before are printed, stderr says what
+// last got an answer, and the exit status is 2.
+TEST_F(CliScan, ConverterUnpluggedMidScanExitsTwoWithTheMetersFound) {
+    ConverterFaults unplugged;
+    unplugged.unpluggedAfter = 4;  // the broadcast, then addresses 0, 1 (the Tecson) and 2 (the Minol)
+    startDemoLine(unplugged);
+    const CliRun r = run(scanArgs({}));
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_EQ(lines(r.out).at(0), "2 meter(s) found") << r.out;
+    EXPECT_NE(r.err.find("The converter stopped answering: 5 requests in a row got no answer at all, not even "
+                         "\"NO_SLAVE\". The last answer was to address 2. The scan ended; meters found and kept: 2\n"),
+              std::string::npos)
+        << r.err;
+}
+
 TEST_F(CliScan, ConverterThatDoesNotAnswerExitsTwo) {
     ConverterFaults mute;
     mute.mute = true;

@@ -17,6 +17,7 @@
 #include "scan/AnalyzerCommands.h"
 #include "scan/MBusRequestFrames.h"
 #include "scan/TMBusScanDecode.h"
+#include "scan/WiredScanMachine.h"
 
 namespace {
 
@@ -406,6 +407,60 @@ TEST_F(WiredScan, ReadOutCutShortKeepsTheMeterOnceAndReportsItFound) {
         const int value = type == saPrimaryAddress ? 4 : 0x24011561;
         EXPECT_EQ(std::count(found.begin(), found.end(), value), 1);
     }
+}
+
+// A converter unplugged mid-scan: every request goes unanswered, not even "NO_SLAVE". After five
+// in a row the scan ends (result 3), keeps the meters found and says what last got an answer.
+TEST_F(WiredScan, AConverterThatFallsSilentEndsTheScanAndKeepsTheMeters) {
+    startConverter(threeMeters());
+    m_hook = [this](const Progress& p) {
+        if (p.op == 2 && p.value == 9) {
+            ConverterFaults unplugged;
+            unplugged.mute = true;
+            m_converter->setFaults(unplugged);
+        }
+    };
+    scan();
+    EXPECT_EQ(m_worker->result(), 3);
+    EXPECT_EQ(m_worker->lostAfter(), "9");
+    EXPECT_EQ(m_worker->slaveList().size(), 3u);
+    int lastRead = -1;
+    for (int a = 0; a <= 250; ++a)
+        if (!readOutCFields(static_cast<std::uint8_t>(a)).empty()) lastRead = a;
+    EXPECT_EQ(lastRead, 9 + WiredScanMachine::kConverterLostAfter);
+    EXPECT_NE(progress().back().op, 3) << "a cut scan never reports its end as complete";
+}
+
+TEST_F(WiredScan, SilentMetersShortOfTheLimitNeverEndTheScan) {
+    std::vector<SimMeter> meters = threeMeters();
+    // Four meters in a row whose silence the converter does not report.
+    for (int a = 10; a < 10 + WiredScanMachine::kConverterLostAfter - 1; ++a) {
+        SimMeter silent = makeSimMeter("silent", a, "", {corpusFrame("wired", "tecson")});
+        silent.answers = MeterAnswers::None;
+        silent.noAnswer = NoAnswerReport::Nothing;
+        meters.push_back(silent);
+    }
+    meters.push_back(makeSimMeter("after", 20, "", {corpusFrame("wired", "tecson")}));
+    startConverter(meters);
+    scan();
+    EXPECT_EQ(m_worker->result(), 1);
+    EXPECT_EQ(m_worker->slaveList().size(), 4u);
+    EXPECT_EQ(progress().back(), (Progress{3, 0, 0, 1}));
+}
+
+TEST_F(WiredScan, SecondarySearchAlsoNoticesALostConverter) {
+    startConverter(threeMeters());
+    m_hook = [this](const Progress& p) {
+        if (p.op == 2) {
+            ConverterFaults unplugged;
+            unplugged.mute = true;
+            m_converter->setFaults(unplugged);
+        }
+    };
+    scan({.type = saSecondaryAddress});
+    EXPECT_EQ(m_worker->result(), 3);
+    EXPECT_EQ(m_worker->slaveList().size(), 1u);
+    EXPECT_EQ(m_worker->lostAfter().size(), 8u) << m_worker->lostAfter();  // the selection mask
 }
 
 TEST_F(WiredScan, StopAtAddressSeventeenFinishesThatAddress) {

@@ -340,6 +340,32 @@ private slots:
         expectLeftAnalyzerMode();
     }
 
+    // The simulator killed in the middle of a primary scan: the window does not go on marking
+    // address after address "not found", it says the converter stopped answering and keeps the
+    // meters found before.
+    void converterKilledMidScanIsNoticedAndTheMetersStay() {
+        makeWindow();
+        openOnSimulator();
+        d->click("Btn_StartScan");
+        auto readsOf = [this](std::uint8_t address) {
+            int n = 0;
+            for (const auto& f : m_converter->requests())
+                if (f.size() == 5 && f[0] == 0x10 && f[2] == address) ++n;
+            return n;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readsOf(3) > 0, kScanWaitMs);
+        m_converter->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(d->window->currentStyle() != 2, kScanWaitMs);
+        QCOMPARE(d->window->currentStyle(), 3);
+        QCOMPARE(int(d->boxes->boxes.size()), 1);
+        const QString text = d->boxes->last();
+        QVERIFY2(text.startsWith(QStringLiteral("The converter stopped answering: 5 requests in a row")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("The last answer was to address ")), qPrintable(text));
+        QVERIFY(meterRow(1) != nullptr);  // the Tecson at 1 was read before
+        QVERIFY(text.endsWith(QStringLiteral("meters found and kept: %1").arg(d->tree()->topLevelItemCount())));
+    }
+
     void converterThatDoesNotAnswerShows429() {
         sim::ConverterFaults mute;
         mute.mute = true;

@@ -15,6 +15,7 @@
 #include "ScanOptions.h"
 #include "ScanTimingOption.h"
 #include "i18n/MessageTable.h"
+#include "scan/ScanEndText.h"
 #include "scan/TMBusScanDecode.h"
 
 namespace cardenor::cli {
@@ -207,6 +208,11 @@ int cmdScan(CliArgs& args) {
 
     noteUnread();
     for (const std::string& note : passedOver) std::cerr << "Warning: " << note << '\n';
+
+    if (worker.result() == 3) {
+        std::cerr << scan::converterLostText(messages, options.scanType, worker.lostAfter(), slaves.size()) << '\n';
+        return 2;
+    }
 
     if (handled > 0) {
         std::cerr << "Scan interrupted: only the meters found before the interruption are listed";

@@ -115,7 +115,9 @@ constexpr std::array<OptionHelp, 11> kScanOptions = {{
 constexpr std::array<ExitHelp, 4> kScanExit = {{
     {0, "the scan ran to its end; the meters found are printed (warnings on stderr name meters it passed over)"},
     {1, "bad arguments"},
-    {2, "\"Error! Device Analyzer not found\": the converter did not answer as expected"},
+    {2,
+     "\"Error! Device Analyzer not found\": the converter did not answer as expected; or it stopped answering "
+     "during the scan (the meters found before are printed, stderr names what last got an answer)"},
     {130, "interrupted with Ctrl-C; the meters found before are printed"},
 }};
 constexpr std::array<const char*, 2> kScanExamples = {

@@ -12,6 +12,7 @@ namespace cardenor::sim {
 // Ways the simulated converter can misbehave, to try the scanner's failure paths.
 struct ConverterFaults {
     bool mute = false;                              // answers nothing at all
+    std::size_t unpluggedAfter = 0;                 // after this many frames for the line, answers nothing (0: never)
     std::optional<std::string> enabledAnswer;       // in place of the analyzer-enabled text
     std::optional<std::string> lineSettingsAnswer;  // in place of LF CR "Done!"
     int disableUnanswered = 0;                      // the first N disable commands get no answer

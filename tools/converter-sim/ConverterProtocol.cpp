@@ -139,6 +139,10 @@ std::vector<Reply> ConverterProtocol::onDatagram(std::span<const std::uint8_t> d
         return answer(known ? analyzer::kLineSettingsDone : kRefused);
     }
 
+    if (m_faults.unpluggedAfter > 0 && ++m_lineFrames > m_faults.unpluggedAfter) {
+        log = "ignored " + describe(datagram) + " (unplugged)";
+        return {};
+    }
     LineAnswer line = m_line.transfer(datagram);
     log = line.what;
     if (!line.answered) {

@@ -56,6 +56,7 @@ private:
     std::uint32_t m_baudrate = 2400;
     int m_parityCode = 2;
     int m_disablesIgnored = 0;
+    std::size_t m_lineFrames = 0;  // frames for the line so far (the unplugged fault counts them)
 };
 
 }  // namespace cardenor::sim
