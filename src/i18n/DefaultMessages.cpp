@@ -540,6 +540,9 @@ constexpr DefaultText kDefaults[] = {
     {624, " No request of this scan got an answer."},
     {626, " The last answer was to "},
     {625, " The scan ended; meters found and kept: "},
+    {627, "The updater program \""},
+    {628, "\" is missing: put it into the workspace folder "},
+    {629, " (it is the converter maker's program, not part of Cardenor). Nothing was started."},
 };
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "ui/UiText.h"
 #include "update/SerialUpdateCommand.h"
 #include "update/UpdateWidgets.h"
+#include "update/UpdaterProgram.h"
 
 namespace cardenor::ui {
 
@@ -117,6 +118,10 @@ void TFBootSer::Btn_UpdateClick() {
         cardenor::SerialUpdateCommand::build({m_state.DeviceType, utf8(m_com->currentText()), m_state.App_Dir,
                                               m_state.Master_Dir, m_state.Project_Dir, options()});
     if (!command) return;
+    if (const auto missing = missingUpdaterText(m_state.Messages, command->program); !missing.empty()) {
+        MessageBox::error(this, qs(missing));
+        return;
+    }
     QStringList arguments;
     for (const auto& argument : command->arguments) arguments << qs(argument);
     ProgramLauncher::Start_Program(this, fromPath(command->program), arguments, false);

@@ -17,6 +17,7 @@
 #include "update/IpAddress.h"
 #include "update/PingCheck.h"
 #include "update/UpdateWidgets.h"
+#include "update/UpdaterProgram.h"
 
 namespace cardenor::ui {
 
@@ -177,6 +178,11 @@ void TFBootTCP::LbButton2Click() {
 
 void TFBootTCP::LbButton4Click() {
     if (!EthernetUpdateJob::startsUpdater(m_state.DeviceType)) return;
+    const auto updater = EthernetUpdateJob::updaterProgram(m_state.App_Dir);
+    if (const auto missing = missingUpdaterText(m_state.Messages, updater); !missing.empty()) {
+        MessageBox::error(this, qs(missing));
+        return;
+    }
     const EthernetUpdateJob::Input job{m_state.DeviceType, addressText(), m_state.Master_Dir, m_state.Project_Dir,
                                        options()};
     const std::string error = EthernetUpdateJob::save(m_state.App_Dir, job);
@@ -184,7 +190,7 @@ void TFBootTCP::LbButton4Click() {
         MessageBox::error(this, qs(error));
         return;
     }
-    ProgramLauncher::Start_Program(this, fromPath(EthernetUpdateJob::updaterProgram(m_state.App_Dir)), {}, false);
+    ProgramLauncher::Start_Program(this, fromPath(updater), {}, false);
 }
 
 }  // namespace cardenor::ui

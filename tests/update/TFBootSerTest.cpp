@@ -75,6 +75,9 @@ private slots:
         QVERIFY(m_dir->isValid());
         m_dev = root() / "dev";
         fs::create_directories(m_dev);
+        // The maker's updaters, put into the workspace.
+        for (const char* updater : {"Ser_83230_Update", "Ser_83220_Update", "Ser_83250_Update"})
+            touch(root() / updater);
     }
 
     void createdWithAllBoxesAndCaptions() {
@@ -217,6 +220,24 @@ private slots:
         QTest::keyClick(ports, Qt::Key_Return);
         QVERIFY(find<QWidget>(dialog, "Page2")->isVisible());
         cardenor::test::enterNeverStartsTheUpdate(dialog, "Btn_Update", launches);
+    }
+
+    void missingUpdaterSaysWhichProgramAndWhereItBelongs() {
+        cardenor::test::LaunchRecorder launches;
+        cardenor::test::MessageBoxRecorder boxes;
+        fs::remove(root() / "Ser_83230_Update");
+        touch(m_dev / "ttyUSB0");
+        AppState state = stateFor(4, root());
+        TFBootSer dialog(state);
+        usePorts(dialog);
+        dialog.show();
+        goToOptions(dialog);
+        QTest::mouseClick(find<QPushButton>(dialog, "Btn_Update"), Qt::LeftButton);
+        QVERIFY(launches.requests.empty());
+        QCOMPARE(boxes.boxes.size(), size_t(1));
+        QVERIFY(boxes.last().startsWith(QStringLiteral("The updater program \"Ser_83230_Update\" is missing: put it "
+                                                       "into the workspace folder ") +
+                                        fromPath(root())));
     }
 
     void ethernetModelsStartNothing() {

@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <memory>
 #include <mutex>
 
@@ -123,6 +124,7 @@ private slots:
         m_state->Master_Dir = root() / "MASTER";
         m_state->Project_Dir = root() / "PROJECTS" / "Plant A";
         m_state->Last_IP_Address = "";
+        std::ofstream(root() / "Ethernet_Update") << "";  // the maker's updater, put into the workspace
     }
 
     void createdWithAllBoxesAndCaptions() {
@@ -353,6 +355,23 @@ private slots:
                                           {text(root() / "PROJECTS" / "Plant A" / "bin" / "bank1.bin"), "0"},
                                           {text(root() / "PROJECTS" / "Plant A" / "bin" / "bank2.bin"), "0"}};
         QCOMPARE(files, expected);
+    }
+
+    void missingUpdaterSaysWhichProgramAndWhereItBelongs() {
+        cardenor::test::LaunchRecorder launches;
+        cardenor::test::MessageBoxRecorder boxes;
+        fs::remove(root() / "Ethernet_Update");
+        TFBootTCP dialog(*m_state);
+        dialog.show();
+        reachOptions(dialog, {"10", "1", "2", "3"});
+        QTest::mouseClick(find<QPushButton>(dialog, "LbButton4"), Qt::LeftButton);
+        QVERIFY(launches.requests.empty());
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("The updater program \"Ethernet_Update\" is missing: put it "
+                                                           "into the workspace folder ") +
+                                            cardenor::ui::fromPath(root()) +
+                                            QStringLiteral(" (it is the converter maker's program, not part of "
+                                                           "Cardenor). Nothing was started.")});
+        QVERIFY(dialog.isVisible());
     }
 
     void boxesSurviveReopeningButThePingDoesNot() {
