@@ -1,0 +1,231 @@
+#include "update/ValueAudit.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+#include "common/NumberText.h"
+#include "common/QuotedText.h"
+#include "i18n/MessageTable.h"
+#include "image/BcdConversion.h"
+#include "image/ImageBuilder.h"
+#include "image/NetworkNodes.h"
+#include "image/ProjectDocuments.h"
+#include "network/NetworkCodeTables.h"
+#include "network/NetworkModel.h"
+#include "network/NetworkRanges.h"
+#include "params/ParGenChecks.h"
+#include "params/ParGenDocument.h"
+
+namespace cardenor {
+
+namespace {
+
+// Message texts of the lines (fragments joined with the values).
+constexpr int kHeldStart = 761;
+constexpr int kHeldEnd = 762;
+constexpr int kWirelessAddress = 763;
+constexpr int kNode = 755;
+constexpr int kVariable = 781;
+
+std::uint8_t low8(std::int32_t v) { return static_cast<std::uint8_t>(static_cast<std::uint32_t>(v)); }
+std::uint16_t low16(std::int32_t v) { return static_cast<std::uint16_t>(static_cast<std::uint32_t>(v)); }
+
+// What the images hold of a ParGen.xml number the editor refuses; nothing when the model's
+// images do not carry the element. These are the compiler's reductions of each element.
+std::optional<std::string> heldParGenValue(std::string_view element, std::int32_t value, bool singleBank) {
+    if (element.size() == 4 && (element.starts_with("IP_") || element.starts_with("SM_") || element.starts_with("GA_")))
+        return std::to_string(low8(value));
+    if (element == "TCP_Port") return std::to_string(low16(value));
+    if (element == "TCP_Conn_TimeOut")  // minutes, stored as milliseconds in 32 bits
+        return std::to_string(static_cast<std::uint32_t>(value) * 60000u) + " ms";
+    if (element == "Meter_Req_Delay") return std::to_string(low16(value));
+    if (singleBank) return std::nullopt;  // the single-bank image carries none of the others
+    if (element == "Node_State" || element == "Mod_Id") return std::to_string(low8(value));
+    if (element == "Meter_Extention_TimeOut") return std::to_string(static_cast<std::uint32_t>(value));
+    if (element == "Mod_StopBit") return std::to_string(value);
+    return std::nullopt;
+}
+
+// The editor reads a text that is not a number as -1, which every range refuses.
+std::int64_t editorValue32(const char* text) { return parseInt32(text).value_or(-1); }
+std::int64_t editorValue64(const char* text) { return parseInt64(text).value_or(-1); }
+
+pugi::xml_node nthElement(pugi::xml_node parent, std::size_t number) {
+    std::size_t n = 0;
+    for (auto e = parent.first_child(); e; e = e.next_sibling())
+        if (e.type() == pugi::node_element && ++n == number) return e;
+    return {};
+}
+
+// Collects the refused values of one node or variable element.
+class ElementAudit {
+public:
+    ElementAudit(std::vector<RefusedValue>& out, pugi::xml_node element, RefusedValue where)
+        : m_out(out), m_element(element), m_where(std::move(where)) {}
+
+    // Checks the attribute (when present) against the range; held is what the image holds.
+    template <typename Held>
+    void range(const char* attribute, const ValueRange& range, Held held, bool wide = false, int message = 0) {
+        const auto a = m_element.attribute(attribute);
+        if (!a) return;
+        const auto value = wide ? editorValue64(a.value()) : editorValue32(a.value());
+        if (range.contains(value)) return;
+        add(attribute, a.value(), std::to_string(held), message ? message : range.message);
+    }
+    void add(const char* attribute, std::string value, std::string held, int message) {
+        auto item = m_where;
+        item.name = attribute;
+        item.value = std::move(value);
+        item.held = std::move(held);
+        item.message = message;
+        m_out.push_back(std::move(item));
+    }
+    pugi::xml_attribute attribute(const char* name) const { return m_element.attribute(name); }
+
+private:
+    std::vector<RefusedValue>& m_out;
+    pugi::xml_node m_element;
+    RefusedValue m_where;
+};
+
+// The secondary address as the image holds it: its last eight decimal digits in BCD.
+std::string bcdText(std::uint32_t id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(image::To_BCD8(id)));
+    return text;
+}
+
+void auditNode(std::vector<RefusedValue>& out, pugi::xml_node element, const image::TNodo& node,
+               const image::TKey_Item* key, bool optionalFields, bool singleBank) {
+    RefusedValue where;
+    where.node = node.number;
+    where.nodeName = element.attribute("Descrizione").value();
+    ElementAudit a(out, element, where);
+    if (node.wireless) {
+        a.range("wMBus_ManID", ranges::kManufacturerId, key->wMBus_ManID);
+        // The editor stores the address as typed; the compiler reads it as a signed 32-bit number.
+        if (const auto address = a.attribute("wMBus_Add"); address && !parseInt32(address.value()))
+            a.add("wMBus_Add", address.value(), std::to_string(key->wMBus_Add), kWirelessAddress);
+        a.range("wMBus_Ver", ranges::kVersion, key->wMBus_Ver);
+        a.range("wMBus_DevType", ranges::kDeviceType, key->wMBus_DevType);
+        if (key->wMBus_En_Key == 1)
+            for (std::size_t k = 0; k < key->Key.size(); ++k) {
+                const std::string name = "wMBus_Key_" + std::to_string(k + 1);
+                a.range(name.c_str(), ranges::kKeyByte, key->Key[k], false,
+                        ranges::kKeyByte.message + static_cast<int>(k));
+            }
+        a.range("Node_State", ranges::kNodeState, node.Node_State);
+        a.range("Ident_Num", ranges::kIdentNumber, node.Ident_Num);
+        a.range("wMBus_RSSI", ranges::kRssi, node.RSSI);
+        a.range("Access_Number", ranges::kWirelessAccessNumber, node.Access_Number);
+    } else {
+        // The address the node is read by: the "ID" of a scan, else the one Node_ID_Type selects.
+        const auto id = a.attribute("ID");
+        const char* addressAttribute =
+            id && parseInt64(id.value()) ? "ID" : (node.ID_Type == 0 ? "ID_Primary" : "ID_Secondary");
+        if (node.ID_Type == 0)
+            a.range(addressAttribute, ranges::kPrimaryAddress, node.ID & 0xFFu);
+        else if (const auto text = a.attribute(addressAttribute);
+                 text && !ranges::kSecondaryAddress.contains(editorValue32(text.value())))
+            a.add(addressAttribute, text.value(), bcdText(node.ID), ranges::kSecondaryAddress.message);
+        a.range("Node_State", ranges::kNodeState, node.Node_State);
+        a.range("Ident_Num", ranges::kIdentNumber, node.Ident_Num);
+        a.range("Cut_After", ranges::kCutAfter, node.Cut_After);
+        if (optionalFields && !singleBank) a.range("Access_Number", ranges::kWiredAccessNumber, node.Access_Number);
+    }
+    if (!optionalFields) return;
+    a.range("Manufacturer_Specific_Data", ranges::kManufacturerData, node.Mamu_Spec_Data);
+    if (const auto msd = a.attribute("Manufacturer_Specific_Data"); msd && editorValue32(msd.value()) > 0) {
+        a.range("MSD_Length", ranges::kMsdLength, node.MSD_Length);
+        a.range("MSD_Offset", ranges::kMsdOffset, node.MSD_Offset);
+    }
+}
+
+void auditVariable(std::vector<RefusedValue>& out, pugi::xml_node element, const image::TNodo& node,
+                   pugi::xml_node nodeElement, const image::TVariabile& v) {
+    RefusedValue where;
+    where.node = node.number;
+    where.nodeName = nodeElement.attribute("Descrizione").value();
+    where.variable = v.number;
+    where.variableName = element.attribute("Desc").value();
+    ElementAudit a(out, element, where);
+    a.range("ModReg", ranges::kModbusRegister, v.Modbus_Register);
+    a.range("ModScale", ranges::kModbusScale, v.Modbus_Scale);
+    a.range("StoNumber", ranges::kStorageNumber, v.Storage_Num, true);
+    a.range("Tariff", ranges::kTariff, v.Tarif, true);
+    if (v.Dimension == codes::kDimVariableLength) a.range("Length", ranges::kVariableLength, v.Length);
+    if (v.Type_Of_Data == codes::kTypeTimePoint && (v.Options & image::TVariabile::OptTimePointRegs))
+        a.range("TP_Mod_Year", ranges::kTimePointBase, v.TP_Mod_Year);
+    a.range("Position", ranges::kPosition, v.Position);
+}
+
+}  // namespace
+
+std::vector<RefusedValue> auditParGen(const image::ProjectDocuments& docs, int deviceType, int deviceVariant) {
+    std::vector<RefusedValue> refused;
+    if (!docs.hasParGen()) return refused;
+    const bool singleBank = image::ImageBuilder::usesSingleBank(deviceType, deviceVariant);
+    const auto fields = ParGenDocument::fromRoot(docs.parGenRoot()).fields(deviceType);
+    for (const auto& check : parGenValueChecks(fields, deviceType)) {
+        if (check.passed) continue;
+        const auto value = parseInt32(check.text);
+        if (!value) continue;  // the compiler refuses it or tells the default it uses
+        const auto held = heldParGenValue(check.element, *value, singleBank);
+        if (!held) continue;
+        RefusedValue item;
+        item.name = check.element;
+        item.value = check.text;
+        item.held = *held;
+        item.message = check.index;
+        refused.push_back(std::move(item));
+    }
+    return refused;
+}
+
+std::vector<RefusedValue> auditNetwork(const image::ProjectDocuments& docs, const image::NetworkNodes& compiled,
+                                       int deviceType, int deviceVariant) {
+    std::vector<RefusedValue> refused;
+    if (!docs.hasMBus()) return refused;
+    const bool optionalFields = showsOptionalNodeFields(deviceType, deviceVariant);
+    const bool singleBank = image::ImageBuilder::usesSingleBank(deviceType, deviceVariant);
+    auto auditList = [&](const std::vector<image::TNodo>& nodes, bool withKeys) {
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const auto& node = nodes[i];
+            const auto element = nthElement(docs.mbusRoot(), node.number);
+            if (!element) continue;
+            const image::TKey_Item* key = withKeys && i < compiled.keys.size() ? &compiled.keys[i] : nullptr;
+            if (node.wireless && !key) continue;
+            auditNode(refused, element, node, key, optionalFields, singleBank);
+            for (const auto& v : node.Vars)
+                if (const auto variable = nthElement(element, v.number))
+                    auditVariable(refused, variable, node, element, v);
+        }
+    };
+    auditList(compiled.wired, false);
+    auditList(compiled.wireless, true);
+    // Document order, whatever list the compiler put a node in.
+    std::stable_sort(refused.begin(), refused.end(),
+                     [](const RefusedValue& x, const RefusedValue& y) { return x.node < y.node; });
+    return refused;
+}
+
+std::string refusedValueText(const MessageTable& m, const RefusedValue& item) {
+    std::string where = "ParGen.xml";
+    if (item.node > 0) {
+        where = m[kNode] + std::to_string(item.node);
+        if (!item.nodeName.empty()) where += " " + quotedText(item.nodeName);
+        if (item.variable > 0) {
+            where += m[kVariable] + std::to_string(item.variable);
+            if (!item.variableName.empty()) where += " " + quotedText(item.variableName);
+        }
+    }
+    return where + ", " + item.name + " " + quotedText(item.value) + ": " + m[item.message] + m[kHeldStart] +
+           item.held + m[kHeldEnd];
+}
+
+}  // namespace cardenor
