@@ -86,6 +86,13 @@ public:
         m_out.push_back(std::move(item));
     }
     pugi::xml_attribute attribute(const char* name) const { return m_element.attribute(name); }
+    std::string text(const char* name) const { return m_element.attribute(name).value(); }
+    // The value as the editor holds it: a missing attribute reads as 0, a text that is not a
+    // number as -1.
+    std::int64_t number(const char* name) const {
+        const auto a = m_element.attribute(name);
+        return a ? editorValue32(a.value()) : 0;
+    }
 
 private:
     std::vector<RefusedValue>& m_out;
@@ -139,11 +146,31 @@ void auditNode(std::vector<RefusedValue>& out, pugi::xml_node element, const ima
         if (optionalFields && !singleBank) a.range("Access_Number", ranges::kWiredAccessNumber, node.Access_Number);
     }
     if (!optionalFields) return;
+    // The editor's shared part: the manufacturer-specific data and their register, compared with
+    // the node's other registers (a register claimed twice otherwise is a register conflict).
+    const auto msd = a.number("Manufacturer_Specific_Data");
+    const auto ident = a.number("Ident_Num");
+    const auto state = a.number("Node_State");
     a.range("Manufacturer_Specific_Data", ranges::kManufacturerData, node.Mamu_Spec_Data);
-    if (const auto msd = a.attribute("Manufacturer_Specific_Data"); msd && editorValue32(msd.value()) > 0) {
+    const bool msdInRange = ranges::kManufacturerData.contains(msd);
+    if (msdInRange && msd > 0) {
+        const auto held = std::to_string(node.Mamu_Spec_Data);
+        if (ident > 0 && msd == ident)
+            a.add("Manufacturer_Specific_Data", a.text("Manufacturer_Specific_Data"), held, 235);
+        if (state > 0 && msd == state)
+            a.add("Manufacturer_Specific_Data", a.text("Manufacturer_Specific_Data"), held, 236);
         a.range("MSD_Length", ranges::kMsdLength, node.MSD_Length);
         a.range("MSD_Offset", ranges::kMsdOffset, node.MSD_Offset);
+        const auto length = a.number("MSD_Length");
+        const auto offset = a.number("MSD_Offset");
+        if (ranges::kMsdLength.contains(length) && ranges::kMsdOffset.contains(offset) &&
+            length + offset > ranges::kMsdLengthPlusOffset)
+            a.add("MSD_Offset", a.text("MSD_Offset"), std::to_string(node.MSD_Offset), 239);
     }
+    if (node.wireless || singleBank) return;
+    const auto access = a.number("Access_Number");
+    if (msdInRange && msd > 0 && ranges::kWiredAccessNumber.contains(access) && access == msd)
+        a.add("Access_Number", a.text("Access_Number"), std::to_string(node.Access_Number), 387);
 }
 
 void auditVariable(std::vector<RefusedValue>& out, pugi::xml_node element, const image::TNodo& node,
