@@ -35,19 +35,54 @@ constexpr int kVariable = 781;
 std::uint8_t low8(std::int32_t v) { return static_cast<std::uint8_t>(static_cast<std::uint32_t>(v)); }
 std::uint16_t low16(std::int32_t v) { return static_cast<std::uint16_t>(static_cast<std::uint32_t>(v)); }
 
+// How the compiler reduces a ParGen.xml number into the images, element by element.
+enum class Reduction { Low8, Low16, Low32, Milliseconds, AsWritten };
+struct HeldRule {
+    std::string_view element;
+    Reduction reduction;
+    bool inSingleBank;  // the single-bank image of the serial models carries it too
+};
+constexpr HeldRule kHeldRules[] = {
+    {"IP_1", Reduction::Low8, false},
+    {"IP_2", Reduction::Low8, false},
+    {"IP_3", Reduction::Low8, false},
+    {"IP_4", Reduction::Low8, false},
+    {"SM_1", Reduction::Low8, false},
+    {"SM_2", Reduction::Low8, false},
+    {"SM_3", Reduction::Low8, false},
+    {"SM_4", Reduction::Low8, false},
+    {"GA_1", Reduction::Low8, false},
+    {"GA_2", Reduction::Low8, false},
+    {"GA_3", Reduction::Low8, false},
+    {"GA_4", Reduction::Low8, false},
+    {"TCP_Port", Reduction::Low16, false},
+    {"TCP_Conn_TimeOut", Reduction::Milliseconds, false},  // minutes, held as milliseconds in 32 bits
+    {"Meter_Req_Delay", Reduction::Low16, true},
+    {"Node_State", Reduction::Low8, false},
+    {"Mod_Id", Reduction::Low8, false},
+    {"Meter_Extention_TimeOut", Reduction::Low32, false},
+    {"Mod_StopBit", Reduction::AsWritten, false},
+};
+
 // What the images hold of a ParGen.xml number the editor refuses; nothing when the model's
-// images do not carry the element. These are the compiler's reductions of each element.
+// images do not carry the element.
 std::optional<std::string> heldParGenValue(std::string_view element, std::int32_t value, bool singleBank) {
-    if (element.size() == 4 && (element.starts_with("IP_") || element.starts_with("SM_") || element.starts_with("GA_")))
-        return std::to_string(low8(value));
-    if (element == "TCP_Port") return std::to_string(low16(value));
-    if (element == "TCP_Conn_TimeOut")  // minutes, stored as milliseconds in 32 bits
-        return std::to_string(static_cast<std::uint32_t>(value) * 60000u) + " ms";
-    if (element == "Meter_Req_Delay") return std::to_string(low16(value));
-    if (singleBank) return std::nullopt;  // the single-bank image carries none of the others
-    if (element == "Node_State" || element == "Mod_Id") return std::to_string(low8(value));
-    if (element == "Meter_Extention_TimeOut") return std::to_string(static_cast<std::uint32_t>(value));
-    if (element == "Mod_StopBit") return std::to_string(value);
+    for (const auto& rule : kHeldRules) {
+        if (rule.element != element) continue;
+        if (singleBank && !rule.inSingleBank) return std::nullopt;
+        switch (rule.reduction) {
+            case Reduction::Low8:
+                return std::to_string(low8(value));
+            case Reduction::Low16:
+                return std::to_string(low16(value));
+            case Reduction::Low32:
+                return std::to_string(static_cast<std::uint32_t>(value));
+            case Reduction::Milliseconds:
+                return std::to_string(static_cast<std::uint32_t>(value) * 60000u) + " ms";
+            case Reduction::AsWritten:
+                return std::to_string(value);
+        }
+    }
     return std::nullopt;
 }
 
@@ -55,11 +90,12 @@ std::optional<std::string> heldParGenValue(std::string_view element, std::int32_
 std::int64_t editorValue32(const char* text) { return parseInt32(text).value_or(-1); }
 std::int64_t editorValue64(const char* text) { return parseInt64(text).value_or(-1); }
 
-pugi::xml_node nthElement(pugi::xml_node parent, std::size_t number) {
-    std::size_t n = 0;
+// The element children of parent, in document order (node n is elements[n - 1]).
+std::vector<pugi::xml_node> elementChildren(pugi::xml_node parent) {
+    std::vector<pugi::xml_node> elements;
     for (auto e = parent.first_child(); e; e = e.next_sibling())
-        if (e.type() == pugi::node_element && ++n == number) return e;
-    return {};
+        if (e.type() == pugi::node_element) elements.push_back(e);
+    return elements;
 }
 
 // Collects the refused values of one node or variable element.
@@ -220,17 +256,19 @@ std::vector<RefusedValue> auditNetwork(const image::ProjectDocuments& docs, cons
     if (!docs.hasMBus()) return refused;
     const bool optionalFields = showsOptionalNodeFields(deviceType, deviceVariant);
     const bool singleBank = image::ImageBuilder::usesSingleBank(deviceType, deviceVariant);
+    const auto nodeElements = elementChildren(docs.mbusRoot());
     auto auditList = [&](const std::vector<image::TNodo>& nodes, bool withKeys) {
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             const auto& node = nodes[i];
-            const auto element = nthElement(docs.mbusRoot(), node.number);
-            if (!element) continue;
+            if (node.number == 0 || node.number > nodeElements.size()) continue;
+            const auto element = nodeElements[node.number - 1];
             const image::TKey_Item* key = withKeys && i < compiled.keys.size() ? &compiled.keys[i] : nullptr;
             if (node.wireless && !key) continue;
             auditNode(refused, element, node, key, optionalFields, singleBank);
+            const auto variableElements = elementChildren(element);
             for (const auto& v : node.Vars)
-                if (const auto variable = nthElement(element, v.number))
-                    auditVariable(refused, variable, node, element, v);
+                if (v.number > 0 && v.number <= variableElements.size())
+                    auditVariable(refused, variableElements[v.number - 1], node, element, v);
         }
     };
     auditList(compiled.wired, false);
