@@ -156,7 +156,7 @@ TEST_F(BankRestartTest, KilledWhilePuttingTheOldSetBackTheNextRunPutsItBack) {
     // A rename refused at file `fail` starts putting the old set back; the run is killed after
     // `steps` more renames. Restarting always ends with exactly the old set.
     const std::vector<BankFile> oldFiles = kOldThree;
-    for (std::size_t fail = 1; fail < kFive.size(); ++fail) {
+    for (std::size_t fail = 0; fail < kFive.size(); ++fail) {
         for (int steps = 0; steps <= 4; ++steps) {
             const auto label = "fail at " + kFive[fail].name + ", killed after " + std::to_string(steps);
             fs::remove_all(bin);
