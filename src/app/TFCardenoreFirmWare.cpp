@@ -19,7 +19,7 @@
 #include "base/MakerSite.h"
 #include "base/Settings.h"
 #include "base/Workspace.h"
-#include "image/LeftOutText.h"
+#include "image/BankFileWriter.h"
 #include "image/ProjectImageBuild.h"
 #include "network/TFMeter_Bus.h"
 #include "network/TFNewIDNode.h"
@@ -32,6 +32,7 @@
 #include "ui/MessageBox.h"
 #include "ui/UiText.h"
 #include "ui/WidgetNames.h"
+#include "update/PreparedImages.h"
 #include "update/TFBootSer.h"
 #include "update/TFBootTCP.h"
 
@@ -60,6 +61,9 @@ TFCardenoreFirmWare::TFCardenoreFirmWare(int deviceType, const std::filesystem::
     m_updateTimer->setInterval(kFirstCheckMs);
     connect(m_updateTimer, &QTimer::timeout, this, &TFCardenoreFirmWare::Timer_UpdateTimer);
     startUp(m_state, appDir);
+    // A replacement of the active configuration's bank files that a killed run left half-done
+    // is finished (or undone) now; when it cannot be, Update Device says why.
+    if (!m_state.Project_Dir.empty()) image::BankFileWriter::finishInterruptedReplacement(m_state.Project_Dir / "bin");
     armUpdateTimer();
     setWindowTitle(qs(m_state.Title_Text));
     showActiveConfiguration();
@@ -294,15 +298,17 @@ void TFCardenoreFirmWare::Scan_Decode() {
 
 void TFCardenoreFirmWare::Update_Device() {
     m_state.Dev_Variant = readDeviceVariant(m_state);
-    const auto compiled = image::compileProjectImages(m_state.DeviceType, m_state.Dev_Variant, m_state.Project_Dir);
+    const auto prepared = prepareProjectImages(m_state.DeviceType, m_state.Dev_Variant, m_state.Project_Dir);
+    const auto& compiled = prepared.compiled;
     if (!compiled.ok) {
         MessageBox::error(this, qs(compiled.error));
         return;
     }
     // The user decides, before anything is written, whether banks without part of the
-    // configuration may reach the converter.
-    if (!compiled.leftOut.empty() &&
-        !MessageBox::askWarning(this, qs(image::leftOutQuestion(m_state.Messages, compiled.leftOut))))
+    // configuration, with values other than typed, or with registers claimed twice may reach
+    // the converter.
+    if (!prepared.review.empty() &&
+        !MessageBox::askWarning(this, qs(reviewQuestion(m_state.Messages, prepared.review))))
         return;
     // Nothing is handed to the updater unless every bank file was written: flashing the
     // previous, stale files would report an update that did not happen.

@@ -543,6 +543,11 @@ constexpr DefaultText kDefaults[] = {
     {627, "The updater program \""},
     {628, "\" is missing: put it into the workspace folder "},
     {629, " (it is the converter maker's program, not part of Cardenor). Nothing was started."},
+    {761, " - the image holds "},
+    {762, " instead."},
+    {763, "Error!! The wireless address must be a 32-bit number (at most 8 hexadecimal digits)"},
+    {764, "Error!! Cut After must be between 0 and 249 (the entries \"1\" to \"250\")"},
+    {765, "Values the editors do not accept (the configuration was changed outside Cardenor); the converter gets them as the image holds them:"},
 };
 }  // namespace
 

@@ -126,6 +126,7 @@ std::size_t DualImageWriter::build(ImageBuffer& buffer, bool ethernet) {
         buffer.putZeros(TDual_Block::size, parameterArea - 4 - TDual_Block::size);
         buffer.put32(parameterArea - 4, m_block.byteSum());
     }
+    m_compiled = std::move(read);
     return out.position();
 }
 

@@ -4,6 +4,7 @@
 
 #include "image/ImageBuffer.h"
 #include "image/LeftOutList.h"
+#include "image/NetworkNodes.h"
 #include "image/ProjectDocuments.h"
 #include "image/TDual_Block.h"
 
@@ -24,6 +25,8 @@ public:
     std::size_t Build_Dual_Image_Ser(ImageBuffer& buffer);
 
     const TDual_Block& block() const { return m_block; }
+    // The nodes and variables the image compiled, with the values as the image holds them.
+    const NetworkNodes& compiledNodes() const { return m_compiled; }
 
     static constexpr std::size_t parameterArea = 2048;  // record, zero padding, checksum
     static constexpr std::uint8_t startMark = 64;
@@ -35,6 +38,7 @@ private:
     const ProjectDocuments& m_docs;
     LeftOutList* m_leftOut = nullptr;
     TDual_Block m_block;
+    NetworkNodes m_compiled;
 };
 
 }  // namespace cardenor::image

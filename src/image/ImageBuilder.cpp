@@ -17,10 +17,12 @@ ImageBuilder::ImageBuilder(int deviceType, int deviceVariant)
 
 bool ImageBuilder::isDualProcessor() const { return m_deviceType == 1 || m_deviceType == 1001; }
 
-bool ImageBuilder::usesSingleBank() const {
-    if (m_deviceType == 4 || m_deviceType == 5) return true;
-    return (m_deviceType == 2 || m_deviceType == 3) && m_deviceVariant != 1;
+bool ImageBuilder::usesSingleBank(int deviceType, int deviceVariant) {
+    if (deviceType == 4 || deviceType == 5) return true;
+    return (deviceType == 2 || deviceType == 3) && deviceVariant != 1;
 }
+
+bool ImageBuilder::usesSingleBank() const { return usesSingleBank(m_deviceType, m_deviceVariant); }
 
 void ImageBuilder::Build_Images(const ProjectDocuments& docs) {
     if (!isValidDeviceType(m_deviceType))
@@ -28,6 +30,7 @@ void ImageBuilder::Build_Images(const ProjectDocuments& docs) {
     for (auto* buffer : {&m_Bank2_Buf, &m_Bank1_Buf, &m_Bank_Buf, &m_Bank1_ESP32_Buf, &m_Bank2_ESP32_Buf})
         buffer->reset();
     m_leftOut = {};
+    m_compiledNodes = {};
     noteDocuments(docs);
     if (isDualProcessor()) {
         Build_Dual_Image(docs);
@@ -61,6 +64,10 @@ void ImageBuilder::Build_Network_Set(const ProjectDocuments& docs) {
     m_Bank2_Buf.setUsedLength(writer.Write_Network_Image(0, 0, m_Bank2_Buf));
     m_Bank1_Buf.setUsedLength(m_parameters.Write_Parameter_Block(0, m_Bank1_Buf));
     m_Bank1_Buf.setUsedLength(m_keys.Write_Key_Table(m_Bank1_Buf.usedLength(), m_Bank1_Buf));
+    // The dual-processor model's network image may take no wired node where its bank.bin does:
+    // the nodes of bank.bin are then the ones the converter reads.
+    const auto& compiled = writer.compiledNodes();
+    if (!isDualProcessor() || !compiled.wired.empty() || !compiled.wireless.empty()) m_compiledNodes = compiled;
     if (!isDualProcessor()) return;
 
     // The ESP32 processor of the dual-processor model gets its own pass: the key table fills
@@ -81,6 +88,7 @@ void ImageBuilder::Build_Single_Image(const ProjectDocuments& docs) {
     SingleImageWriter writer(m_deviceType, docs);
     writer.setLeftOutList(&m_leftOut);
     m_Bank2_Buf.setUsedLength(writer.Build_Single_Image(m_Bank2_Buf));
+    m_compiledNodes = writer.compiledNodes();
 }
 
 void ImageBuilder::Build_Dual_Image(const ProjectDocuments& docs) {
@@ -90,6 +98,7 @@ void ImageBuilder::Build_Dual_Image(const ProjectDocuments& docs) {
     writer.setLeftOutList(&m_leftOut);
     m_Bank_Buf.setUsedLength(m_deviceVariant == 1 ? writer.Build_Dual_Image_Eth(m_Bank_Buf)
                                                   : writer.Build_Dual_Image_Ser(m_Bank_Buf));
+    m_compiledNodes = writer.compiledNodes();
 }
 
 std::vector<BankFile> ImageBuilder::bankFiles() const {

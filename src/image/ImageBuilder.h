@@ -7,6 +7,7 @@
 #include "image/ImageBuffer.h"
 #include "image/KeyTable.h"
 #include "image/LeftOutList.h"
+#include "image/NetworkNodes.h"
 #include "image/ProjectDocuments.h"
 #include "image/TPar_Block.h"
 
@@ -29,6 +30,10 @@ public:
     // What the last build left out of the images (the user is asked before the updater runs).
     const std::vector<LeftOut>& leftOut() const { return m_leftOut.items(); }
 
+    // The nodes of the network image (the single-bank image on the models that have one), as
+    // compiled: document positions and the values the image holds.
+    const NetworkNodes& compiledNodes() const { return m_compiledNodes; }
+
     const TPar_Block& parameters() const { return m_parameters; }
     const KeyTable& keys() const { return m_keys; }
     const ImageBuffer& Bank1_Buf() const { return m_Bank1_Buf; }
@@ -36,6 +41,9 @@ public:
     const ImageBuffer& Bank_Buf() const { return m_Bank_Buf; }
     const ImageBuffer& Bank1_ESP32_Buf() const { return m_Bank1_ESP32_Buf; }
     const ImageBuffer& Bank2_ESP32_Buf() const { return m_Bank2_ESP32_Buf; }
+
+    // Whether the model (with its variant) gets the single-bank image instead of the network set.
+    static bool usesSingleBank(int deviceType, int deviceVariant);
 
     // Where the ESP32 network image lives in flash, and where inside its bank it starts.
     static constexpr std::uint32_t esp32BaseAddress = 3211264;  // 0x310000
@@ -59,6 +67,7 @@ private:
     TPar_Block m_parameters;
     KeyTable m_keys;
     LeftOutList m_leftOut;
+    NetworkNodes m_compiledNodes;
 };
 
 }  // namespace cardenor::image

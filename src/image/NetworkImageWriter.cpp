@@ -123,6 +123,7 @@ std::size_t NetworkImageWriter::Write_Network_Image(std::uint32_t baseAddress, s
     buffer.put32(start + 9, address(out.position()));
 
     if (m_docs.hasParGen()) writeGeneralParameters(out, nodes);
+    m_compiled = std::move(nodes);
     return out.position();
 }
 

@@ -29,6 +29,9 @@ public:
     // Clear_Key_Table must have run before.
     std::size_t Write_Network_Image(std::uint32_t baseAddress, std::size_t start, ImageBuffer& buffer);
 
+    // The nodes and variables the last pass compiled, with the values as the image holds them.
+    const NetworkNodes& compiledNodes() const { return m_compiled; }
+
     static constexpr std::uint8_t startMark = 64;
     static constexpr std::size_t headerSize = 21;
     static constexpr std::size_t nodeRecordSize = 31;
@@ -44,6 +47,7 @@ private:
     LeftOutList* m_leftOut = nullptr;
     TPar_Block& m_parameters;
     KeyTable& m_keys;
+    NetworkNodes m_compiled;
 };
 
 }  // namespace cardenor::image

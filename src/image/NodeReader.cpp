@@ -204,6 +204,7 @@ NetworkNodes NodeReader::read(pugi::xml_node root, const NodeReadRules& rules, L
 
         TNodo node = readNodeFields(e, wireless, rules);
         node.label = describe("node", nodeNumber, e, "Descrizione");
+        node.number = nodeNumber;
         std::size_t varNumber = 0;
         for (auto v = e.first_child(); v; v = v.next_sibling()) {
             if (v.type() != pugi::node_element) continue;
@@ -211,6 +212,7 @@ NetworkNodes NodeReader::read(pugi::xml_node root, const NodeReadRules& rules, L
             const auto enable = v.attribute("Enable");
             if (!enable || std::string_view(enable.value()) != "1") continue;
             node.Vars.push_back(readVariable(VariableContext(node.label, varNumber, v), rules));
+            node.Vars.back().number = varNumber;
         }
         if (node.Vars.empty()) {
             note(LeftOut::Kind::NodeWithoutEnabledVariable, e);

@@ -9,20 +9,31 @@
 
 namespace cardenor::image {
 
-CompiledImages compileProjectImages(int deviceType, int deviceVariant, const std::filesystem::path& projectDir) {
+CompiledImages compileProjectDocuments(int deviceType, int deviceVariant, const ProjectDocuments& docs) {
     CompiledImages compiled;
     try {
-        ProjectDocuments docs;
-        docs.loadFolder(projectDir);
         ImageBuilder builder(deviceType, deviceVariant);
         builder.Build_Images(docs);
         compiled.files = builder.bankFiles();
         compiled.leftOut = builder.leftOut();
+        compiled.nodes = builder.compiledNodes();
         compiled.ok = true;
     } catch (const ImageBuildError& e) {
         compiled.error = e.what();
     }
     return compiled;
+}
+
+CompiledImages compileProjectImages(int deviceType, int deviceVariant, const std::filesystem::path& projectDir) {
+    ProjectDocuments docs;
+    try {
+        docs.loadFolder(projectDir);
+    } catch (const ImageBuildError& e) {
+        CompiledImages compiled;
+        compiled.error = e.what();
+        return compiled;
+    }
+    return compileProjectDocuments(deviceType, deviceVariant, docs);
 }
 
 ImageBuildResult writeProjectImages(const CompiledImages& compiled, const std::filesystem::path& outDir) {

@@ -7,6 +7,7 @@
 
 #include "image/BankFile.h"
 #include "image/LeftOut.h"
+#include "image/NetworkNodes.h"
 
 namespace cardenor::image {
 
@@ -21,6 +22,7 @@ struct CompiledImages {
     std::string error;             // why the project cannot be compiled
     std::vector<BankFile> files;   // in writing order
     std::vector<LeftOut> leftOut;  // what the images leave out (the build still succeeds)
+    NetworkNodes nodes;            // the network as compiled (see ImageBuilder::compiledNodes)
 };
 
 struct ImageBuildResult {
@@ -29,6 +31,11 @@ struct ImageBuildResult {
     std::vector<BuiltFile> files;
     std::vector<LeftOut> leftOut;
 };
+
+class ProjectDocuments;
+
+// Compiles documents already loaded (a caller that looks at them too reads them only once).
+CompiledImages compileProjectDocuments(int deviceType, int deviceVariant, const ProjectDocuments& docs);
 
 // Compiles the project in projectDir (ParGen.xml, M_Bus.xml) for the model and device variant.
 // A folder, device or pipe where a document belongs is an error that says so.

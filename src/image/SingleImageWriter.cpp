@@ -90,6 +90,7 @@ std::size_t SingleImageWriter::Build_Single_Image(ImageBuffer& buffer) {
         out.u8(static_cast<std::uint32_t>(nodes.size()));
         out.u16(static_cast<std::uint32_t>(variables));
     }
+    m_compiled = std::move(read);
     return out.position();
 }
 

@@ -4,6 +4,7 @@
 
 #include "image/ImageBuffer.h"
 #include "image/LeftOutList.h"
+#include "image/NetworkNodes.h"
 #include "image/ProjectDocuments.h"
 
 namespace cardenor::image {
@@ -20,6 +21,9 @@ public:
     // Writes the image into buffer from 0; returns its length.
     std::size_t Build_Single_Image(ImageBuffer& buffer);
 
+    // The nodes and variables the image compiled, with the values as the image holds them.
+    const NetworkNodes& compiledNodes() const { return m_compiled; }
+
     static constexpr std::size_t headerSize = 12;
     static constexpr std::size_t nodeRecordSize = 27;
     static constexpr std::size_t variableRecordSize = 30;
@@ -30,6 +34,7 @@ private:
     int m_deviceType;
     const ProjectDocuments& m_docs;
     LeftOutList* m_leftOut = nullptr;
+    NetworkNodes m_compiled;
 };
 
 }  // namespace cardenor::image

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,7 +31,8 @@ struct TNodo {
     std::vector<TVariabile> Vars;
 
     bool wireless = false;
-    std::string label;  // names the node in error messages
+    std::size_t number = 0;  // 1-based position among the document's node elements
+    std::string label;       // names the node in error messages
 
     // Var_Type code of the "By Position" variable list.
     static constexpr std::uint8_t VarListByPosition = 1;

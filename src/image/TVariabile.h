@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,7 @@ struct TVariabile {
 
     // Assigned by the image writer: the value memory layout of the variable.
     SlotLayout slot;
+    std::size_t number = 0;  // 1-based position among the node's variable elements
     std::uint16_t dataOffset = 0;
     std::uint16_t statusOffset = 0;
 

@@ -5,19 +5,19 @@
 #include "common/NumberText.h"
 #include "network/NetworkCodeTables.h"
 #include "network/NetworkModel.h"
+#include "network/NetworkRanges.h"
 
 namespace cardenor {
 
 namespace {
 
-constexpr std::int64_t kMaxRegister = 59999;
 constexpr std::int64_t kTimePointRegisters = 6;  // year, month, day, hour, minute, second
-constexpr std::int64_t kMaxTimePointBase = 59995;
 
 // A text that is not a number counts as -1 and so fails every range check.
 std::int64_t value32(const std::string& text) { return parseInt32(text).value_or(-1); }
 std::int64_t value64(const std::string& text) { return parseInt64(text).value_or(-1); }
 bool inRange(std::int64_t value, std::int64_t lo, std::int64_t hi) { return value >= lo && value <= hi; }
+bool inRange(std::int64_t value, const ValueRange& range) { return range.contains(value); }
 bool inBlock(std::int64_t reg, std::int64_t base) { return reg >= base && reg < base + kTimePointRegisters; }
 // The address of the kind not selected is not checked: an empty field stores 0.
 bool unusedAddressStorable(const std::string& text) { return text.empty() || parseInt32(text).has_value(); }
@@ -122,23 +122,24 @@ CheckResult NetworkChecker::Controllo_Dati_New_Var(const VariablePanel& p, bool 
         return result;
     };
     const auto R = value32(p.Modbus_Register);
-    if (!inRange(R, 1, kMaxRegister)) return fail(219);
+    if (!inRange(R, ranges::kModbusRegister)) return fail(ranges::kModbusRegister.message);
     const auto S = value32(p.Modbus_Scale);
-    if (!inRange(S, 0, kMaxRegister)) return fail(220);
+    if (!inRange(S, ranges::kModbusScale)) return fail(ranges::kModbusScale.message);
     if (R == S) return fail(221);
-    if (!inRange(value64(p.Storage_Number), 0, 0xFFFFFFFFLL)) return fail(222);
-    if (!inRange(value64(p.Tariff), 0, 0xFFFFF)) return fail(223);
-    if (p.Dimension == codes::kDimVariableLength && !inRange(value32(p.Length), 0, 191)) return fail(224);
+    if (!inRange(value64(p.Storage_Number), ranges::kStorageNumber)) return fail(ranges::kStorageNumber.message);
+    if (!inRange(value64(p.Tariff), ranges::kTariff)) return fail(ranges::kTariff.message);
+    if (p.Dimension == codes::kDimVariableLength && !inRange(value32(p.Length), ranges::kVariableLength))
+        return fail(ranges::kVariableLength.message);
     std::int64_t B = 0;
     if (p.Type_Of_Data == codes::kTypeTimePoint && p.TP_Mod_Regs) {
         B = value32(p.TP_Mod_Year);
-        if (!inRange(B, 1, kMaxTimePointBase)) return fail(225);
+        if (!inRange(B, ranges::kTimePointBase)) return fail(ranges::kTimePointBase.message);
     }
     if (B > 0) {
         if (inBlock(R, B)) return fail(226);
         if (S > 0 && inBlock(S, B)) return fail(227);
     }
-    if (!inRange(value32(p.Position), 1, 512)) return fail(228);
+    if (!inRange(value32(p.Position), ranges::kPosition)) return fail(ranges::kPosition.message);
     if (auto conflict = Check_Registers(static_cast<int>(R), static_cast<int>(S), static_cast<int>(B), newvar)) {
         result.ok = false;
         result.messages.push_back(std::move(*conflict));
@@ -152,22 +153,23 @@ bool NetworkChecker::checkWirelessPanel(const NodePanel& p, CheckResult& result)
         result.messages.push_back(message(index));
         return false;
     };
-    if (!inRange(value32(p.wMBus_ManID), 0, 0xFFFF)) return fail(322);
+    if (!inRange(value32(p.wMBus_ManID), ranges::kManufacturerId)) return fail(ranges::kManufacturerId.message);
     // The address is stored as typed: addresses from 0x80000000 up are kept as negative numbers.
-    if (!inRange(value32(p.wMBus_Ver), 0, 255)) return fail(324);
-    if (!inRange(value32(p.wMBus_DevType), 0, 255)) return fail(325);
+    if (!inRange(value32(p.wMBus_Ver), ranges::kVersion)) return fail(ranges::kVersion.message);
+    if (!inRange(value32(p.wMBus_DevType), ranges::kDeviceType)) return fail(ranges::kDeviceType.message);
     if (p.wMBus_En_Key) {
         for (std::size_t k = 0; k < p.wMBus_Key.size(); ++k)
-            if (!inRange(value32(p.wMBus_Key[k]), 0, 255)) return fail(326 + static_cast<int>(k));
+            if (!inRange(value32(p.wMBus_Key[k]), ranges::kKeyByte))
+                return fail(ranges::kKeyByte.message + static_cast<int>(k));
     }
     const auto state = value32(p.wMBus_NodeState);
-    if (!inRange(state, 0, kMaxRegister)) return fail(231);
+    if (!inRange(state, ranges::kNodeState)) return fail(ranges::kNodeState.message);
     const auto ident = value32(p.wMBus_Ident);
-    if (!inRange(ident, 0, kMaxRegister)) return fail(232);
+    if (!inRange(ident, ranges::kIdentNumber)) return fail(ranges::kIdentNumber.message);
     const auto rssi = value32(p.wMBus_RSSI);
-    if (!inRange(rssi, 0, kMaxRegister)) return fail(367);
+    if (!inRange(rssi, ranges::kRssi)) return fail(ranges::kRssi.message);
     const auto access = value32(p.wMBus_Access_Number);
-    if (!inRange(access, 0, kMaxRegister)) return fail(380);
+    if (!inRange(access, ranges::kWirelessAccessNumber)) return fail(ranges::kWirelessAccessNumber.message);
     struct Pair {
         std::int64_t a, b;
         int index;
@@ -187,20 +189,21 @@ bool NetworkChecker::checkWiredPanel(const NodePanel& p, CheckResult& result) co
     };
     const bool secondary = p.Node_ID_Type == 1;
     const auto address = value32(secondary ? p.Node_Sec : p.Node_Pri);
-    if (!secondary && !inRange(address, 0, 255)) return fail(229);
-    if (secondary && !inRange(address, 0, 99999999)) return fail(230);
+    if (!secondary && !inRange(address, ranges::kPrimaryAddress)) return fail(ranges::kPrimaryAddress.message);
+    if (secondary && !inRange(address, ranges::kSecondaryAddress)) return fail(ranges::kSecondaryAddress.message);
     // Both addresses are stored: the one not selected stores 0 when empty, and must otherwise
     // hold a number (what was typed there is not thrown away silently).
-    if (!unusedAddressStorable(secondary ? p.Node_Pri : p.Node_Sec)) return fail(secondary ? 229 : 230);
+    if (!unusedAddressStorable(secondary ? p.Node_Pri : p.Node_Sec))
+        return fail(secondary ? ranges::kPrimaryAddress.message : ranges::kSecondaryAddress.message);
     if (auto taken = Check_Node_ID(static_cast<int>(address), secondary ? 1 : 0)) {
         // A taken address fails the check, but the remaining fields are still checked.
         result.ok = false;
         result.messages.push_back(std::move(*taken));
     }
     const auto state = value32(p.Node_State);
-    if (!inRange(state, 0, kMaxRegister)) return fail(231);
+    if (!inRange(state, ranges::kNodeState)) return fail(ranges::kNodeState.message);
     const auto ident = value32(p.Ident_Num);
-    if (!inRange(ident, 0, kMaxRegister)) return fail(232);
+    if (!inRange(ident, ranges::kIdentNumber)) return fail(ranges::kIdentNumber.message);
     if (state > 0 && ident > 0 && state == ident) return fail(233);
     return true;
 }
@@ -215,19 +218,19 @@ bool NetworkChecker::checkSharedPart(const NodePanel& p, bool wireless, CheckRes
     const auto state = value32(wireless ? p.wMBus_NodeState : p.Node_State);
     const auto ident = value32(wireless ? p.wMBus_Ident : p.Ident_Num);
     const auto msd = value32(p.Manufacturer_Spec);
-    if (!inRange(msd, 0, kMaxRegister)) return fail(234);
+    if (!inRange(msd, ranges::kManufacturerData)) return fail(ranges::kManufacturerData.message);
     if (msd > 0 && ident > 0 && msd == ident) return fail(235);
     if (msd > 0 && state > 0 && msd == state) return fail(236);
     if (msd > 0) {
         const auto length = value32(p.MSD_Length);
         const auto offset = value32(p.MSD_Offset);
-        if (!inRange(length, 1, 241)) return fail(237);
-        if (!inRange(offset, 0, 240)) return fail(238);
-        if (length + offset > 241) return fail(239);
+        if (!inRange(length, ranges::kMsdLength)) return fail(ranges::kMsdLength.message);
+        if (!inRange(offset, ranges::kMsdOffset)) return fail(ranges::kMsdOffset.message);
+        if (length + offset > ranges::kMsdLengthPlusOffset) return fail(239);
     }
     if (wireless) return true;  // the wired access number field is hidden
     const auto access = value32(p.Access_Number);
-    if (!inRange(access, 0, kMaxRegister)) return fail(384);
+    if (!inRange(access, ranges::kWiredAccessNumber)) return fail(ranges::kWiredAccessNumber.message);
     if (access > 0) {
         if (ident > 0 && access == ident) return fail(385);
         if (state > 0 && access == state) return fail(386);
@@ -254,8 +257,8 @@ CheckResult NetworkChecker::Check_NewID(const NewIdEntries& e) const {
     if (e.Form_Type == 1) {
         const bool secondary = e.Node_ID_Type == 1;
         const auto address = value32(secondary ? e.Node_Sec : e.Node_Pri);
-        if (!secondary && !inRange(address, 0, 255)) return fail(268);
-        if (secondary && !inRange(address, 0, 99999999)) return fail(269);
+        if (!secondary && !inRange(address, ranges::kPrimaryAddress)) return fail(268);
+        if (secondary && !inRange(address, ranges::kSecondaryAddress)) return fail(269);
         if (!unusedAddressStorable(secondary ? e.Node_Pri : e.Node_Sec)) return fail(secondary ? 268 : 269);
         if (auto taken = Check_Node_ID2(static_cast<int>(address), secondary ? 1 : 0)) {
             result.ok = false;
@@ -276,11 +279,11 @@ CheckResult NetworkChecker::Check_NewID(const NewIdEntries& e) const {
     const bool compareAmongPasted = e.Form_Type != 2 && e.nodeEnabled;
     for (const auto& block : e.blocks) {
         const auto R = value32(block.Modbus_Register);
-        if (!inRange(R, 1, kMaxRegister)) return fail(270);
+        if (!inRange(R, ranges::kModbusRegister)) return fail(270);
         const auto S = value32(block.Modbus_Scale);
-        if (!inRange(S, 0, kMaxRegister)) return fail(271);
+        if (!inRange(S, ranges::kModbusScale)) return fail(271);
         const auto T = value32(block.TP_Mod_Year);
-        if (!inRange(T, 0, kMaxTimePointBase)) return fail(272);
+        if (!inRange(T, 0, ranges::kTimePointBase.hi)) return fail(272);
         const int B = block.usesTimePoint ? static_cast<int>(T) : 0;
         auto conflict = Check_Registers(static_cast<int>(R), static_cast<int>(S), B, true);
         if (!conflict && compareAmongPasted)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "common/NumberText.h"
 #include "i18n/MessageTable.h"
@@ -15,36 +16,33 @@ bool inRange(const std::string& text, std::int32_t lo, std::int32_t hi) {
     return value && *value >= lo && *value <= hi;
 }
 
-// The checks of one type in order; each pushes its failure into `first` once.
+// The checks of one type in order, each with the element it guards and its outcome.
 class Checker {
 public:
-    Checker(const MessageTable& messages) : m_messages(messages) {}
-
-    // Fails with `index` unless the text is a number within [lo, hi].
-    void range(const std::string& text, std::int32_t lo, std::int32_t hi, int index) {
-        if (!m_failure && !inRange(text, lo, hi)) fail(index);
+    // The text must be a number within [lo, hi].
+    void range(const char* element, const std::string& text, std::int32_t lo, std::int32_t hi, int index) {
+        m_checks.push_back({element, text, index, inRange(text, lo, hi)});
     }
-    void require(bool ok, int index) {
-        if (!m_failure && !ok) fail(index);
+    void require(const char* element, const std::string& text, bool ok, int index) {
+        m_checks.push_back({element, text, index, ok});
     }
     // The four octets of an address, messages firstIndex .. firstIndex + 3.
-    void octets(const std::array<const std::string*, 4>& texts, int firstIndex) {
-        for (int i = 0; i < 4; ++i) range(*texts[static_cast<std::size_t>(i)], 0, 255, firstIndex + i);
+    void octets(const std::array<const char*, 4>& elements, const std::array<const std::string*, 4>& texts,
+                int firstIndex) {
+        for (std::size_t i = 0; i < 4; ++i) range(elements[i], *texts[i], 0, 255, firstIndex + static_cast<int>(i));
     }
     // Address, mask and (only with GATEWAY ticked) gateway, from the message of IP octet 1.
     void addresses(const ParGenFields& f, int firstIndex) {
-        octets({&f.IP_1, &f.IP_2, &f.IP_3, &f.IP_4}, firstIndex);
-        octets({&f.SM_1, &f.SM_2, &f.SM_3, &f.SM_4}, firstIndex + 4);
-        if (f.Gat_Enable) octets({&f.GA_1, &f.GA_2, &f.GA_3, &f.GA_4}, firstIndex + 8);
+        octets({"IP_1", "IP_2", "IP_3", "IP_4"}, {&f.IP_1, &f.IP_2, &f.IP_3, &f.IP_4}, firstIndex);
+        octets({"SM_1", "SM_2", "SM_3", "SM_4"}, {&f.SM_1, &f.SM_2, &f.SM_3, &f.SM_4}, firstIndex + 4);
+        if (f.Gat_Enable)
+            octets({"GA_1", "GA_2", "GA_3", "GA_4"}, {&f.GA_1, &f.GA_2, &f.GA_3, &f.GA_4}, firstIndex + 8);
     }
 
-    std::optional<ParGenCheckFailure> result() const { return m_failure; }
+    std::vector<ParGenValueCheck> take() { return std::move(m_checks); }
 
 private:
-    void fail(int index) { m_failure = ParGenCheckFailure{index, m_messages[index]}; }
-
-    const MessageTable& m_messages;
-    std::optional<ParGenCheckFailure> m_failure;
+    std::vector<ParGenValueCheck> m_checks;
 };
 
 constexpr int kMsgPort = 122;
@@ -62,49 +60,56 @@ bool stopBitsValid(const ParGenFields& f) { return !(f.Mod_StopBit == 1 && f.Mod
 
 }  // namespace
 
-std::optional<ParGenCheckFailure> Controllo_Dati(const ParGenFields& f, int deviceType, const MessageTable& messages) {
-    Checker c(messages);
+std::vector<ParGenValueCheck> parGenValueChecks(const ParGenFields& f, int deviceType) {
+    Checker c;
     const bool wiredPresent = f.Sel_Dev_MBus_Present == 1;
+    const std::string stopBits = std::to_string(f.Mod_StopBit);
     switch (deviceType) {
         case 1:
         case 1001:
             c.addresses(f, 110);  // also while DHCP is ticked
-            c.require(portValid(f.TCP_Port), kMsgPort);
-            if (f.Sel_Dev == 1) c.range(f.TCP_Conn_TimeOut, 2, 1440, kMsgConnTimeOut);
-            c.range(f.Meter_Req_Delay, 0, 864000, kMsgDelay);
-            c.range(f.Node_State, 0, 255, kMsgNodeState);
-            c.range(f.Meter_Extention_TimeOut, 0, 5000, kMsgExtTimeOut);
+            c.require("TCP_Port", f.TCP_Port, portValid(f.TCP_Port), kMsgPort);
+            if (f.Sel_Dev == 1) c.range("TCP_Conn_TimeOut", f.TCP_Conn_TimeOut, 2, 1440, kMsgConnTimeOut);
+            c.range("Meter_Req_Delay", f.Meter_Req_Delay, 0, 864000, kMsgDelay);
+            c.range("Node_State", f.Node_State, 0, 255, kMsgNodeState);
+            c.range("Meter_Extention_TimeOut", f.Meter_Extention_TimeOut, 0, 5000, kMsgExtTimeOut);
             break;
         case 2:
         case 3:
         case 4:
         case 5:
-            c.range(f.Meter_Req_Delay, 0, 65535, kMsgDelay);
-            c.require(stopBitsValid(f), kMsgTwoStopBits);
-            c.range(f.Meter_Extention_TimeOut, 0, 5000, kMsgExtTimeOut);
+            c.range("Meter_Req_Delay", f.Meter_Req_Delay, 0, 65535, kMsgDelay);
+            c.require("Mod_StopBit", stopBits, stopBitsValid(f), kMsgTwoStopBits);
+            c.range("Meter_Extention_TimeOut", f.Meter_Extention_TimeOut, 0, 5000, kMsgExtTimeOut);
             if ((deviceType == 2 || deviceType == 3) && f.Sel_Dev == 1) c.addresses(f, 355);
             break;
         case 6:
-            c.range(f.Mod_Id, 1, 247, kMsgModId);
-            c.require(stopBitsValid(f), kMsgTwoStopBits);
-            if (wiredPresent) c.range(f.Meter_Req_Delay, 0, 65535, kMsgDelay);
-            c.range(f.Node_State, 0, 255, kMsgNodeState);
-            c.range(f.Meter_Extention_TimeOut, 0, 5000, kMsgExtTimeOut);
+            c.range("Mod_Id", f.Mod_Id, 1, 247, kMsgModId);
+            c.require("Mod_StopBit", stopBits, stopBitsValid(f), kMsgTwoStopBits);
+            if (wiredPresent) c.range("Meter_Req_Delay", f.Meter_Req_Delay, 0, 65535, kMsgDelay);
+            c.range("Node_State", f.Node_State, 0, 255, kMsgNodeState);
+            c.range("Meter_Extention_TimeOut", f.Meter_Extention_TimeOut, 0, 5000, kMsgExtTimeOut);
             c.addresses(f, 286);
             break;
         case 7:
         case 1007:
             c.addresses(f, 110);
-            c.require(portValid(f.TCP_Port), kMsgPort);
-            c.range(f.TCP_Conn_TimeOut, 2, 1440, kMsgConnTimeOut);
-            if (wiredPresent) c.range(f.Meter_Req_Delay, 0, 65535, kMsgDelay);
-            c.range(f.Node_State, 0, 255, kMsgNodeState);
-            c.range(f.Meter_Extention_TimeOut, 0, 5000, kMsgExtTimeOut);
+            c.require("TCP_Port", f.TCP_Port, portValid(f.TCP_Port), kMsgPort);
+            c.range("TCP_Conn_TimeOut", f.TCP_Conn_TimeOut, 2, 1440, kMsgConnTimeOut);
+            if (wiredPresent) c.range("Meter_Req_Delay", f.Meter_Req_Delay, 0, 65535, kMsgDelay);
+            c.range("Node_State", f.Node_State, 0, 255, kMsgNodeState);
+            c.range("Meter_Extention_TimeOut", f.Meter_Extention_TimeOut, 0, 5000, kMsgExtTimeOut);
             break;
         default:
             break;
     }
-    return c.result();
+    return c.take();
+}
+
+std::optional<ParGenCheckFailure> Controllo_Dati(const ParGenFields& f, int deviceType, const MessageTable& messages) {
+    for (const auto& check : parGenValueChecks(f, deviceType))
+        if (!check.passed) return ParGenCheckFailure{check.index, messages[check.index]};
+    return std::nullopt;
 }
 
 }  // namespace cardenor

@@ -243,6 +243,12 @@ ParGenDocument ParGenDocument::fromDom(const pugi::xml_document& doc) {
     // pugixml accepts several top-level elements; XML (and the original reader) does not.
     for (auto node = root.next_sibling(); node; node = node.next_sibling())
         if (node.type() == pugi::node_element) return result;
+    return fromRoot(root);
+}
+
+ParGenDocument ParGenDocument::fromRoot(pugi::xml_node root) {
+    ParGenDocument result;
+    if (!root) return result;
     result.m_exists = true;
     for (auto child = root.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;

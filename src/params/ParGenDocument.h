@@ -12,7 +12,8 @@
 
 namespace pugi {
 class xml_document;
-}
+class xml_node;
+}  // namespace pugi
 
 namespace cardenor {
 
@@ -31,14 +32,17 @@ public:
     static ParGenDocument load(const std::filesystem::path& file);
     // The same from bytes already in memory (tests, fuzzing).
     static ParGenDocument parse(std::string_view bytes);
+    // The elements under a document element already parsed (by the image compiler, which reads
+    // the same file).
+    static ParGenDocument fromRoot(pugi::xml_node root);
 
     bool exists() const { return m_exists; }
     // Text of the first element of that name under the root (an element without content reads
     // as the empty text); nothing when the element or the whole document is missing.
     std::optional<std::string> text(std::string_view element) const;
 
-    // The editor's values for the elements of deviceType, defaults where missing. Elements of other types are ignored; members not used by the type keep their
-    // defaults. Fixed values of the type (Mod_Ser of type 5, ...) are applied.
+    // The editor's values for the elements of deviceType, defaults where missing. Elements of other types are ignored;
+    // members not used by the type keep their defaults. Fixed values of the type (Mod_Ser of type 5, ...) are applied.
     ParGenFields fields(int deviceType) const;
 
 private:

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -323,6 +324,64 @@ private slots:
         QCOMPARE(opened, QString("TFBootTCP"));
         QCOMPARE(fs::file_size(project / "bin" / "bank1.bin"), std::uintmax_t{3072});
         QCOMPARE(fs::file_size(project / "bin" / "bank2.bin"), std::uintmax_t{21});  // header only: no meter
+    }
+
+    // A network edited outside Cardenor: a register beyond 16 bits, and two meters on register
+    // 10. The question lists both before anything is written.
+    void updateDeviceListsRefusedValuesAndRegisterConflicts() {
+        const auto project = root() / "PROJECTS" / "P";
+        fs::create_directories(project / "bin");
+        auto parGen = readFile(fs::path(CARDENOR_TEST_DATA_DIR) / "params" / "defaults" / "ParGen_type7.xml");
+        parGen.replace(parGen.find("<Sel_Dev_MBus_Present>0<"), 24, "<Sel_Dev_MBus_Present>1<");
+        std::ofstream(project / "ParGen.xml") << parGen;
+        std::ofstream(project / "M_Bus.xml")
+            << "<M-Bus_Network><Nodo Node_Enable=\"1\" ID_Primary=\"5\" Descrizione=\"Heat\" MBus_Type=\"1\">"
+               "<Variabile Enable=\"1\" Desc=\"Energy\" Type=\"0\" Fun_Field=\"0\" Dim=\"1\" ModReg=\"10\" "
+               "ModScale=\"0\"/><Variabile Enable=\"1\" Desc=\"Flow\" Type=\"8\" Fun_Field=\"0\" Dim=\"1\" "
+               "ModReg=\"65536\" ModScale=\"0\"/></Nodo>"
+               "<Nodo Node_Enable=\"1\" ID_Primary=\"6\" Descrizione=\"Water\" MBus_Type=\"1\">"
+               "<Variabile Enable=\"1\" Desc=\"Volume\" Type=\"2\" Fun_Field=\"0\" Dim=\"1\" ModReg=\"10\" "
+               "ModScale=\"0\"/></Nodo></M-Bus_Network>";
+        QVERIFY(rememberSettings([](cardenor::AppState& s) { s.Project_Name = "P"; }));
+        cardenor::test::MessageBoxRecorder boxes;
+        TFCardenoreFirmWare w(7, root());
+        w.show();
+
+        boxes.answers.push_back(cardenor::ui::MsgAnswer::No);
+        click(w, "Btn_CreateBin");
+        QCOMPARE(boxes.boxes.size(), std::size_t{1});
+        QCOMPARE(boxes.boxes.front().kind, cardenor::ui::MsgKind::Warning);
+        QCOMPARE(boxes.last(),
+                 QString("Values the editors do not accept (the configuration was changed outside Cardenor); the "
+                         "converter gets them as the image holds them:\n"
+                         "- Node 1 \"Heat\", variable 2 \"Flow\", ModReg \"65536\": Error!! ModBus Register must be "
+                         "between 1 and 59999 - the image holds 0 instead.\n\n"
+                         "1 register conflict: two values on one Modbus register give the PLC wrong readings.\n"
+                         "- Register 10 is used twice: node 1 \"Heat\", variable 1 \"Energy\" (Modbus Register) and "
+                         "node 2 \"Water\", variable 1 \"Volume\" (Modbus Register)\n\n"
+                         "Do you want to go on with the update anyway?"));
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(fs::is_empty(project / "bin"));  // No: nothing written, no updater
+    }
+
+    // A run killed between the renames of bank1.bin and bank2.bin: the next start-up completes
+    // the replacement it recorded, and drops the kept old files only then.
+    void startUpFinishesAnInterruptedBankReplacement() {
+        const auto bin = root() / "PROJECTS" / "P" / "bin";
+        fs::create_directories(bin);
+        const std::pair<const char*, const char*> files[] = {
+            {"bank1.bin", "new 1"},         {"bank1.bin.previous", "old 1"},
+            {"bank2.bin", "old 2"},         {"bank2.bin.previous", "old 2"},
+            {"bank2.bin.pending", "new 2"}, {"banks.replacing", "replace\nbank1.bin 1\nbank2.bin 1\n"}};
+        for (const auto& [name, text] : files) std::ofstream(bin / name) << text;
+        QVERIFY(rememberSettings([](cardenor::AppState& s) { s.Project_Name = "P"; }));
+        TFCardenoreFirmWare w(7, root());
+        QCOMPARE(readFile(bin / "bank1.bin"), std::string("new 1"));
+        QCOMPARE(readFile(bin / "bank2.bin"), std::string("new 2"));
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(bin)) left.push_back(e.path().filename().string());
+        std::sort(left.begin(), left.end());
+        QCOMPARE(left, (std::vector<std::string>{"bank1.bin", "bank2.bin"}));
     }
 
     void updateDeviceQuestionInTheChosenLanguage() {

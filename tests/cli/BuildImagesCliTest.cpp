@@ -124,6 +124,52 @@ TEST(BuildImagesCli, WhatTheImagesLeaveOutIsWarnedAbout) {
     EXPECT_EQ(runCli("--type 7 build-images --strict " + complete.path().string()).exitCode, 0);
 }
 
+TEST(BuildImagesCli, RefusedValuesAndRegisterConflictsAreWarnedAbout) {
+    // A document written outside the editors: a port the editor refuses, a register beyond
+    // 16 bits, and two meters on register 10.
+    std::string parGen = kParGen7;
+    parGen.replace(parGen.find("<TCP_Port>502<"), 14, "<TCP_Port>65536<");
+    const std::string mbus =
+        "<M-Bus_Network>"
+        "<Nodo Descrizione=\"Heat\" ID_Primary=\"1\"><Variabile Enable=\"1\" Desc=\"E\" Type=\"0\" Fun_Field=\"0\" "
+        "Dim=\"1\" ModReg=\"10\" ModScale=\"0\"/><Variabile Enable=\"1\" Desc=\"F\" Type=\"0\" Fun_Field=\"0\" "
+        "Dim=\"1\" ModReg=\"65537\" ModScale=\"0\"/></Nodo>"
+        "<Nodo Descrizione=\"Water\" ID_Primary=\"2\"><Variabile Enable=\"1\" Desc=\"V\" Type=\"2\" Fun_Field=\"0\" "
+        "Dim=\"1\" ModReg=\"10\" ModScale=\"0\"/></Nodo></M-Bus_Network>";
+    Project project;
+    project.write("ParGen.xml", parGen);
+    project.write("M_Bus.xml", mbus);
+    const auto run = runCli("--type 7 build-images " + project.path().string());
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    for (const char* line :
+         {"cardenor-cli: build-images: warning: ParGen.xml, TCP_Port \"65536\": Error Modbus TCP Slave!! PORT must be "
+          "between 0 and 65535 and different from 0 or 10000 - the image holds 0 instead.\n",
+          "cardenor-cli: build-images: warning: Node 1 \"Heat\", variable 2 \"F\", ModReg \"65537\": Error!! ModBus "
+          "Register must be between 1 and 59999 - the image holds 1 instead.\n",
+          "cardenor-cli: build-images: warning: Register 10 is used twice: node 1 \"Heat\", variable 1 \"E\" (Modbus "
+          "Register) and node 2 \"Water\", variable 1 \"V\" (Modbus Register)\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n--- got:\n" << run.out;
+    EXPECT_TRUE(std::filesystem::exists(project.path() / "bin" / "bank2.bin"));
+
+    Project strict;
+    strict.write("ParGen.xml", parGen);
+    strict.write("M_Bus.xml", mbus);
+    const auto refused = runCli("--type 7 build-images --strict " + strict.path().string());
+    EXPECT_EQ(refused.exitCode, 1) << refused.out;
+    EXPECT_NE(refused.out.find("--strict: 3 warnings, no bank file written"), std::string::npos) << refused.out;
+    EXPECT_FALSE(std::filesystem::exists(strict.path() / "bin"));
+
+    // Only the conflict: still a failure with --strict.
+    Project conflictOnly;
+    conflictOnly.write("ParGen.xml", kParGen7);
+    std::string clean = mbus;
+    clean.replace(clean.find("65537"), 5, "11");
+    conflictOnly.write("M_Bus.xml", clean);
+    const auto conflict = runCli("--type 7 build-images --strict " + conflictOnly.path().string());
+    EXPECT_EQ(conflict.exitCode, 1) << conflict.out;
+    EXPECT_NE(conflict.out.find("--strict: 1 warning, no bank file written"), std::string::npos) << conflict.out;
+}
+
 TEST(BuildImagesCli, FolderWithoutDocumentsIsNotAConfiguration) {
     Project project;
     const auto run = runCli("--type 7 build-images " + project.path().string());

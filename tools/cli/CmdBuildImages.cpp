@@ -6,8 +6,8 @@
 #include "base/AppState.h"
 #include "base/Workspace.h"
 #include "i18n/MessageTable.h"
-#include "image/LeftOutText.h"
 #include "image/ProjectImageBuild.h"
+#include "update/PreparedImages.h"
 
 namespace cardenor::cli {
 
@@ -27,9 +27,10 @@ bool holdsADocument(const std::filesystem::path& projectDir) {
 
 // cardenor-cli build-images [--type N] [--out DIR] [--strict] [--allow-empty] PROJECT_DIR
 // Compiles the project as Update Device does and writes its bank files into PROJECT_DIR/bin
-// (or DIR). The device variant is read from the project's ParGen.xml ("Sel_Dev"). What the
-// images leave out is printed as warnings, the list Update Device asks about; --strict makes any
-// warning a failure. A folder without ParGen.xml and M_Bus.xml is refused unless --allow-empty.
+// (or DIR). The device variant is read from the project's ParGen.xml ("Sel_Dev"). What Update
+// Device asks about is printed as warnings: what the images leave out, the values the editors
+// would refuse with what the images hold instead, and the register conflicts of the network;
+// --strict makes any warning a failure. A folder without ParGen.xml and M_Bus.xml is refused unless --allow-empty.
 int cmdBuildImages(CliArgs& args) {
     std::string outText, error;
     const bool hasOut = takeValueOption(args.args, "--out", outText, error);
@@ -63,13 +64,14 @@ int cmdBuildImages(CliArgs& args) {
     state.File_MBus = projectDir / "M_Bus.xml";
     const int variant = readDeviceVariant(state);
 
-    const auto compiled = image::compileProjectImages(args.deviceType, variant, projectDir);
+    const auto prepared = prepareProjectImages(args.deviceType, variant, projectDir);
+    const auto& compiled = prepared.compiled;
     if (!compiled.ok) {
         std::cerr << "cardenor-cli: build-images: " << compiled.error << "\n";
         return 1;
     }
     const MessageTable messages;
-    const auto warnings = image::leftOutLines(messages, compiled.leftOut);
+    const auto warnings = reviewLines(messages, prepared.review);
     for (const auto& line : warnings) std::cerr << "cardenor-cli: build-images: warning: " << line << "\n";
     if (strict && !warnings.empty()) {
         std::cerr << "cardenor-cli: build-images: --strict: " << warnings.size()
