@@ -195,7 +195,11 @@ private slots:
         });
         d->click("Btn_SaveConfManual");
         QCOMPARE(d->engine->wirelessSaves.size(), std::size_t(1));
-        QCOMPARE(d->engine->wirelessSaves.back().data.SMN_Array, (std::vector<int>{1, 1}));
+        // The second meter starts after the first one's registers.
+        const auto& starts = d->engine->wirelessSaves.back().data.SMN_Array;
+        QCOMPARE(starts.size(), std::size_t(2));
+        QCOMPARE(starts[0], 1);
+        QVERIFY(starts[1] > 1);
         QCOMPARE(d->engine->wirelessSaves.back().data.StartModnode, 1);
     }
 
