@@ -14,7 +14,7 @@ MessageBox::Interceptor& MessageBox::interceptor() {
 void MessageBox::setInterceptor(Interceptor i) { interceptor() = std::move(i); }
 
 MsgAnswer MessageBox::show(QWidget* parent, MsgKind kind, const QString& text) {
-    if (interceptor()) return interceptor()(Shown{kind, text});
+    if (interceptor()) return interceptor()(Shown{kind, text, false, {}});
 
     const QString title = QApplication::applicationDisplayName();
     switch (kind) {
@@ -37,7 +37,7 @@ MsgAnswer MessageBox::show(QWidget* parent, MsgKind kind, const QString& text) {
 }
 
 MsgAnswer MessageBox::askYesNoCancel(QWidget* parent, const QString& text) {
-    if (interceptor()) return interceptor()(Shown{MsgKind::Confirmation, text, true});
+    if (interceptor()) return interceptor()(Shown{MsgKind::Confirmation, text, true, {}});
     const auto answer =
         QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);

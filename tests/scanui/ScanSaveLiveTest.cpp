@@ -307,11 +307,13 @@ private slots:
                                                  QString::number(presets[0]) + " is used twice:"),
                      qPrintable(d->boxes->last()));
             QVERIFY(dialog->isVisible());
-            // Row 1 on the network's last register: row 1 alone is named.
+            // Row 1 on the network's first register, row 2 as offered: row 1 alone is named.
+            ScanWindowDriver::typeIntoCell(grid, 0, 1, QStringLiteral("1"), true);
             ScanWindowDriver::typeIntoCell(grid, 1, 1, QString::number(presets[1]), true);
-            ScanWindowDriver::typeIntoCell(grid, 0, 1, QString::number(offered - 1), true);
             QTest::mouseClick(ok, Qt::LeftButton);
-            QVERIFY2(d->boxes->last().startsWith("Error row 1!!"), qPrintable(d->boxes->last()));
+            QVERIFY2(d->boxes->last().startsWith("Error row 1!! These start registers put meters on Modbus registers "
+                                                 "already in use: Register 1 is used twice: node 1 \"TEC\""),
+                     qPrintable(d->boxes->last()));
             QVERIFY(dialog->isVisible());
             ScanWindowDriver::typeIntoCell(grid, 0, 1, QString::number(presets[0]), true);
             QTest::mouseClick(ok, Qt::LeftButton);

@@ -77,6 +77,12 @@ class ScanWindowTest : public QObject {
     std::vector<scan::TSlave_MBus> threeMeters() const {
         return test::decodedMeters({"tecson", "abb_delta", "kamstrup_382_005"});
     }
+    // Communication parameters with the wired M-Bus port present: the converter reads the wired meters.
+    static ParGenFields wiredPortOn() {
+        ParGenFields parameters;
+        parameters.Sel_Dev_MBus_Present = 1;
+        return parameters;
+    }
     void writeFile(const std::filesystem::path& path, const std::string& text) {
         std::ofstream out(path, std::ios::binary);
         out << text;
@@ -527,9 +533,7 @@ private slots:
     }
 
     void theConfirmationSaysWhatWasWritten() {
-        ParGenFields parameters;
-        parameters.Sel_Dev_MBus_Present = 1;
-        QCOMPARE(saveParGen(d->state->File_ParGen, parameters, 7), std::string());
+        QCOMPARE(saveParGen(d->state->File_ParGen, wiredPortOn(), 7), std::string());
         d->open();
         d->wiredScanFinding(threeMeters());
         d->engine->saveResult = {true, {}, "1 node(s) saved without variables.", 3, 41, 7, 60};
@@ -692,6 +696,7 @@ private slots:
     void modelWithoutStartDialogsSavesWithDefaults() {
         // Scan device code 5: the dialogs are passed as if confirmed, registers from 1.
         writeFile(d->state->File_MBus, "<M-Bus_Network/>");
+        writeFile(d->state->File_ParGen, parGenToXml(wiredPortOn(), 7));
         d->window->XML_Code_Dev = 5;
         d->open();
         d->wiredScanFinding(threeMeters());
@@ -713,7 +718,7 @@ private slots:
     void saveFailureIsShown() {
         d->open();
         d->wiredScanFinding(threeMeters());
-        d->engine->saveResult = {false, "cannot write M_Bus.xml: disk full", {}};
+        d->engine->saveResult = {false, "cannot write M_Bus.xml: disk full", {}, 0, 0, 0, 0};
         d->click("Btn_SaveConf");
         QCOMPARE(d->boxes->texts(), QStringList{"cannot write M_Bus.xml: disk full"});
         QCOMPARE(d->boxes->boxes.front().kind, ui::MsgKind::Error);
