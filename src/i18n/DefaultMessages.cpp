@@ -501,7 +501,9 @@ constexpr DefaultText kDefaults[] = {
     {735, " to "},
     {736, " variable(s), no Modbus register"},
     {737, ", in "},
-    {738, "The converter will not read the wired meters: ParGen.xml is missing, and without it the wired M-Bus port counts as \"Not Present\"."},
+    {738,
+     "The converter will not read the wired meters: ParGen.xml is missing, and without it the wired M-Bus port counts "
+     "as \"Not Present\"."},
     {739, "The converter will not read the wired meters: \"M-Bus on Wire\" is \"Not Present\" in ParGen.xml."},
     {740, "Switch the wired M-Bus port on (\"Present\") in ParGen.xml now?"},
     {741, "ParGen.xml was not changed: "},
