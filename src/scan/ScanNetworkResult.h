@@ -23,6 +23,10 @@ struct ScanNetworkResult {
     int Nodes_Without_Variables = 0;
     // The register counter after the last meter: the first register a further generation may use.
     std::int64_t Next_Register = 0;
+    // The lowest and the highest register the new nodes were given (a wide value counted to its
+    // last register); both 0 when they were given none.
+    std::int64_t First_Register = 0;
+    std::int64_t Last_Register = 0;
     // The scan read more telegrams per meter than a node of the network can read (250): the
     // nodes were saved with the largest count.
     bool Cut_After_Limited = false;

@@ -120,6 +120,13 @@ bool ScanNetworkWriter::takeRegister(std::int64_t register_, const std::string& 
                 " to " + std::to_string(kLastRegister) + ". Choose a lower start register.");
 }
 
+void ScanNetworkWriter::noteRegisters(std::int64_t count) {
+    if (count <= 0) return;
+    const auto last = m_register + count - 1;
+    if (m_result.Last_Register == 0 || m_register < m_result.First_Register) m_result.First_Register = m_register;
+    m_result.Last_Register = std::max(m_result.Last_Register, last);
+}
+
 bool ScanNetworkWriter::startNode(std::size_t k, const std::string& name) {
     if (m_in.StartModnode != 1) return true;
     if (k >= m_in.SMN_Array.size()) return fail("No start register was given for " + name + ".");
@@ -132,6 +139,7 @@ bool ScanNetworkWriter::addNodeRegisters(pugi::xml_node node, int stateStep, int
     if (m_in.En_NodeState) {
         if (!takeRegister(m_register, name, "its node state")) return false;
         setNumber(node, "Node_State", m_register);
+        noteRegisters(stateStep);
         m_register += stateStep;
     } else {
         setNumber(node, "Node_State", 0);
@@ -139,6 +147,7 @@ bool ScanNetworkWriter::addNodeRegisters(pugi::xml_node node, int stateStep, int
     if (m_in.En_IdeNum) {
         if (!takeRegister(m_register, name, "its identification number")) return false;
         setNumber(node, "Ident_Num", m_register);
+        noteRegisters(identStep);
         m_register += identStep;
     } else {
         setNumber(node, "Ident_Num", 0);
@@ -172,7 +181,10 @@ bool ScanNetworkWriter::addVariable(pugi::xml_node node, const TVariable_MBus& v
     setFlag(var, "BCDtoINT", v.Is_BCD && m_checkBCD);
     setNumber(var, "SWAP", 0);
 
-    if (v.Enable || advanceWhenDisabled) m_register += layout.registers;
+    if (v.Enable || advanceWhenDisabled) {
+        noteRegisters(layout.registers);
+        m_register += layout.registers;
+    }
     ++m_result.Variables_Written;
     return true;
 }

@@ -48,6 +48,8 @@ private:
     bool fail(std::string why);
     bool startNode(std::size_t k, const std::string& name);
     bool takeRegister(std::int64_t register_, const std::string& name, const std::string& what);
+    // Records that `count` registers from the counter were given to the new nodes.
+    void noteRegisters(std::int64_t count);
     bool addVariable(pugi::xml_node node, const TVariable_MBus& v, std::size_t index, bool advanceWhenDisabled,
                      const std::string& meterName);
     bool addNodeRegisters(pugi::xml_node node, int stateStep, int identStep, const std::string& name);

@@ -35,7 +35,12 @@ ScanSaveResult saveResult(const scan::ScanNetworkResult& result) {
     ScanSaveResult shown;
     shown.saved = result.written();
     if (result.status == scan::ScanNetworkResult::Status::Failed) shown.error = result.error;
-    if (shown.saved) shown.notice = saveNotice(result);
+    if (!shown.saved) return shown;
+    shown.notice = saveNotice(result);
+    shown.meters = result.Nodes_Written;
+    shown.variables = result.Variables_Written;
+    shown.firstRegister = result.First_Register;
+    shown.lastRegister = result.Last_Register;
     return shown;
 }
 

@@ -58,6 +58,12 @@ struct ScanSaveResult {
     bool saved = false;
     std::string error;
     std::string notice;
+    // When saved: the meters and variables written and the registers they were given (0 and 0
+    // when none).
+    int meters = 0;
+    int variables = 0;
+    long long firstRegister = 0;
+    long long lastRegister = 0;
 };
 
 // The scan window's calls into the scan worker. The application binds them to its one worker;

@@ -54,6 +54,8 @@ TFModbusStartAdd_SD::TFModbusStartAdd_SD(AppState& state, QWidget* parent) : QDi
     column->addLayout(buttons);
     connect(m_ok, &QPushButton::clicked, this, &TFModbusStartAdd_SD::okClicked);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_nodeState, &QCheckBox::toggled, this, &TFModbusStartAdd_SD::presetAgain);
+    connect(m_ideNum, &QCheckBox::toggled, this, &TFModbusStartAdd_SD::presetAgain);
     resize(420, 420);
     Set_Lang();
 }
@@ -68,15 +70,39 @@ void TFModbusStartAdd_SD::Set_Lang() {
     m_cancel->setText(msg(m_state, 707));
 }
 
-void TFModbusStartAdd_SD::fill(const std::vector<std::string>& meterLabels) {
+void TFModbusStartAdd_SD::fill(const std::vector<std::string>& meterLabels, StartPresets presets, StartsCheck check) {
+    m_presets = std::move(presets);
+    m_check = std::move(check);
     m_grid->clearContents();
     m_grid->setRowCount(static_cast<int>(meterLabels.size()));
+    m_shownPresets = presetsForTicks();
     for (int row = 0; row < m_grid->rowCount(); ++row) {
         auto* label = new QTableWidgetItem(qs(meterLabels[static_cast<std::size_t>(row)]));
         label->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         m_grid->setItem(row, 0, label);
-        m_grid->setItem(row, kStartColumn, new QTableWidgetItem(QStringLiteral("1")));
+        m_grid->setItem(row, kStartColumn,
+                        new QTableWidgetItem(QString::number(m_shownPresets[static_cast<std::size_t>(row)])));
     }
+}
+
+std::vector<int> TFModbusStartAdd_SD::presetsForTicks() const {
+    const auto rows = static_cast<std::size_t>(m_grid->rowCount());
+    auto presets = m_presets ? m_presets(En_NodeState(), En_IdeNum()) : std::vector<int>();
+    presets.resize(rows, 1);
+    return presets;
+}
+
+void TFModbusStartAdd_SD::presetAgain() {
+    if (!m_presets) return;
+    m_grid->setCurrentItem(nullptr);  // a cell being edited keeps what the user typed
+    const auto presets = presetsForTicks();
+    for (int row = 0; row < m_grid->rowCount(); ++row) {
+        const auto r = static_cast<std::size_t>(row);
+        auto* item = m_grid->item(row, kStartColumn);
+        if (item && r < m_shownPresets.size() && item->text() == QString::number(m_shownPresets[r]))
+            item->setText(QString::number(presets[r]));
+    }
+    m_shownPresets = presets;
 }
 
 std::vector<std::string> TFModbusStartAdd_SD::startCells() const {
@@ -98,6 +124,14 @@ void TFModbusStartAdd_SD::okClicked() {
     if (const auto error = scanui::checkNodeStartCells(startCells(), m_state.Messages)) {
         MessageBox::error(this, qs(error->text));
         return;
+    }
+    if (m_check) {
+        std::vector<int> starts;
+        for (const auto& cell : startCells()) starts.push_back(scanui::nodeStartValue(cell));
+        if (const auto refused = m_check(starts, En_NodeState(), En_IdeNum()); !refused.empty()) {
+            MessageBox::error(this, qs(refused));
+            return;
+        }
     }
     accept();
 }

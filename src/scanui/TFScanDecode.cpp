@@ -24,7 +24,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
-#include <system_error>
 
 #include "base/DeviceCatalog.h"
 #include "base/SerialPorts.h"
@@ -35,9 +34,8 @@
 #include "scanui/ScanIcons.h"
 #include "scanui/ScanProgressDelegate.h"
 #include "scanui/ScanRowTexts.h"
+#include "scanui/ScanSaveFlow.h"
 #include "scanui/TFInsertKeyWireless.h"
-#include "scanui/TFModbusStartAdd_SD.h"
-#include "scanui/TFScanModbusStart.h"
 #include "ui/MessageBox.h"
 #include "ui/UiText.h"
 #include "ui/WidgetNames.h"
@@ -74,12 +72,6 @@ const std::array<std::string, 4> kFormAddress = {"192", "168", "2", "205"};
 
 const QColor kEncryptedColour(255, 187, 185);
 const QColor kReadableColour(168, 255, 168);
-
-// Scan device codes of the models that ask for start registers in dialogs.
-bool showsStartDialogs(int scanDeviceCode) {
-    return scanDeviceCode == 0 || scanDeviceCode == 1 || scanDeviceCode == 9 || scanDeviceCode == 13 ||
-           scanDeviceCode == 14;
-}
 
 // What each style shows besides the options (styles 1..5).
 struct StyleView {
@@ -183,8 +175,7 @@ TFScanDecode::TFScanDecode(AppState& state, scanui::ScanEngineCalls engine, QWid
     connect(m_refreshTimer, &QTimer::timeout, this, &TFScanDecode::refreshWireless);
 
     m_keyDialog = new TFInsertKeyWireless(state, this);
-    m_startDialog = new TFScanModbusStart(state, this);
-    m_nodeDialog = new TFModbusStartAdd_SD(state, this);
+    m_saveFlow = std::make_unique<ScanSaveFlow>(state, m_engine, this);
 
     Form_Type = 0;
     Set_Lang();
@@ -455,8 +446,7 @@ void TFScanDecode::Set_Lang() {
     Btn_SaveConfManual->setText(msg(s, 439));
 
     m_keyDialog->Set_Lang();
-    m_startDialog->Set_Lang();
-    m_nodeDialog->Set_Lang();
+    m_saveFlow->Set_Lang();
 }
 
 bool TFScanDecode::wirelessMethod() const { return Form_Type == 1 && CB_ScanMethod->currentIndex() == 1; }
@@ -957,83 +947,36 @@ void TFScanDecode::Btn_SaveConfClick() { saveConfiguration(0); }
 
 void TFScanDecode::Btn_SaveConfManualClick() { saveConfiguration(1); }
 
-bool TFScanDecode::perNodeStep(bool showDialogs) {
-    std::vector<std::string> labels;
-    if (m_resultKind == RunKind::Wireless) {
-        for (const auto& meter : m_wireless) labels.push_back(scanui::wirelessNodeLabel(meter));
-    } else {
-        for (const auto& meter : m_wired) labels.push_back(scanui::wiredNodeLabel(meter));
-    }
-    m_nodeDialog->fill(labels);
-    return !showDialogs || m_nodeDialog->exec() == QDialog::Accepted;
-}
-
 void TFScanDecode::saveConfiguration(int type) {
     if (m_resultKind == RunKind::None) return;
     const bool wireless = m_resultKind == RunKind::Wireless;
     if (wireless) refreshWireless();
-    const bool dialogs = showsStartDialogs(XML_Code_Dev);
 
-    bool append = false;
-    int modStart = 1;
-    std::error_code ec;
-    if (std::filesystem::exists(FileName_MBus, ec)) {
-        const auto answer = MessageBox::askYesNoCancel(this, msg(m_state, 437));
-        if (answer == MsgAnswer::Cancel) return;
-        append = answer == MsgAnswer::Yes;
-        if (type == 1) {
-            if (!perNodeStep(dialogs)) return;
-        } else if (append && dialogs) {
-            if (m_startDialog->exec() != QDialog::Accepted) return;
-            modStart = m_startDialog->StartModAdd();
-        }
-    } else if (type == 1) {
-        if (!perNodeStep(dialogs)) return;
-    }
-
-    scan::TSaveConfXML data;
-    data.Append = append ? 1 : 0;
-    data.XML_Code_Dev = XML_Code_Dev;
-    data.Mod_Start = modStart;
-    data.Node_ID_Type = std::max(0, CB_ScanBy->currentIndex());
+    // The scan's settings; the save flow decides where the registers go.
+    scan::TSaveConfXML options;
+    options.XML_Code_Dev = XML_Code_Dev;
+    options.Node_ID_Type = std::max(0, CB_ScanBy->currentIndex());
     if (wireless) {
-        data.Index_Baud = 0;
-        data.Index_Par = 0;
-        data.SND_NKE = 0;
-        data.Reset_App = 0;
-        data.Cut_After = 3;
+        options.Index_Baud = 0;
+        options.Index_Par = 0;
+        options.SND_NKE = 0;
+        options.Reset_App = 0;
+        options.Cut_After = 3;
     } else {
-        data.Index_Baud = std::max(0, CB_MBus_Baud->currentIndex());
-        data.Index_Par = std::max(0, CB_MBus_Parity->currentIndex());
-        data.SND_NKE = CB_Opt_SND_NKE->isChecked() ? 1 : 0;
-        data.Reset_App = CB_Opt_App_Reset->isChecked() ? 1 : 0;
-        data.Cut_After = scanui::cutAfterFromText(utf8(E_Opt_Cut_After->text()));
+        options.Index_Baud = std::max(0, CB_MBus_Baud->currentIndex());
+        options.Index_Par = std::max(0, CB_MBus_Parity->currentIndex());
+        options.SND_NKE = CB_Opt_SND_NKE->isChecked() ? 1 : 0;
+        options.Reset_App = CB_Opt_App_Reset->isChecked() ? 1 : 0;
+        options.Cut_After = scanui::cutAfterFromText(utf8(E_Opt_Cut_After->text()));
     }
-    data.StartModnode = type == 1 ? 1 : 0;
-    if (type == 1) {
-        for (const auto& cell : m_nodeDialog->startCells()) data.SMN_Array.push_back(scanui::nodeStartValue(cell));
-        data.En_NodeState = m_nodeDialog->En_NodeState();
-        data.En_IdeNum = m_nodeDialog->En_IdeNum();
-    }
-    data.File_Name = FileName_MBus;
+    options.File_Name = FileName_MBus;
     const bool checkBcd = CB_Opt_Check_BCD_to_Int->isChecked();
-
-    scanui::ScanSaveResult saved;
     if (wireless) {
-        if (m_engine.saveWireless) saved = m_engine.saveWireless(data, checkBcd, m_wireless);
+        m_saveFlow->saveWireless(type, options, checkBcd, m_wireless);
     } else {
         copyWiredTicks();
-        if (m_engine.saveWired) saved = m_engine.saveWired(data, checkBcd, m_wired);
+        m_saveFlow->saveWired(type, options, checkBcd, m_wired);
     }
-    if (!saved.error.empty()) {
-        MessageBox::error(this, qs(saved.error));
-        return;
-    }
-    if (!saved.saved) return;
-    // What the network leaves out is said with the confirmation, on its own line.
-    QString text = msg(m_state, 430);
-    if (!saved.notice.empty()) text += QLatin1Char('\n') + qs(saved.notice);
-    MessageBox::show(this, MsgKind::Information, text);
 }
 
 }  // namespace cardenor::ui

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -32,9 +33,8 @@ class QTreeWidgetItem;
 
 namespace cardenor::ui {
 
+class ScanSaveFlow;
 class TFInsertKeyWireless;
-class TFModbusStartAdd_SD;
-class TFScanModbusStart;
 
 // "Scan & Decode": the user scans the wired M-Bus by primary or secondary address, or listens to
 // wireless meters, inspects every decoded record and saves the network from what was found.
@@ -128,7 +128,6 @@ private:
     void gridDoubleClicked(const QPoint& viewportPos, const QPoint& globalPos);
 
     void saveConfiguration(int type);
-    bool perNodeStep(bool showDialogs);
     void copyWiredTicks();
 
     AppState& m_state;
@@ -209,8 +208,7 @@ private:
     QTimer* m_refreshTimer = nullptr;
 
     TFInsertKeyWireless* m_keyDialog = nullptr;
-    TFScanModbusStart* m_startDialog = nullptr;
-    TFModbusStartAdd_SD* m_nodeDialog = nullptr;
+    std::unique_ptr<ScanSaveFlow> m_saveFlow;
 };
 
 }  // namespace cardenor::ui

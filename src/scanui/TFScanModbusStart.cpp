@@ -56,11 +56,23 @@ void TFScanModbusStart::Set_Lang() {
     m_cancel->setText(msg(m_state, 505));
 }
 
+void TFScanModbusStart::prepare(int suggested, StartCheck check) {
+    m_edit->setText(QString::number(suggested));
+    m_edit->selectAll();
+    m_check = std::move(check);
+}
+
 void TFScanModbusStart::okClicked() {
     const auto entry = scanui::startRegister(utf8(m_edit->text()));
     if (entry.error != 0) {
         MessageBox::error(this, msg(m_state, entry.error));
         return;
+    }
+    if (m_check) {
+        if (const auto refused = m_check(entry.value); !refused.empty()) {
+            MessageBox::error(this, qs(refused));
+            return;
+        }
     }
     m_startModAdd = entry.value;
     accept();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
+#include <string>
 
 #include "base/AppState.h"
 
@@ -11,7 +13,9 @@ class QPushButton;
 namespace cardenor::ui {
 
 // The first Modbus register of a network appended to an existing document. OK accepts a
-// number 1..65535 into StartModAdd; anything else gives message 506 and the dialog stays.
+// number 1..65535 into StartModAdd; anything else gives message 506 and the dialog stays. A
+// number the network cannot take (the new meters would share registers with it) is refused with
+// the reason the check gives, and the dialog stays as well.
 class TFScanModbusStart : public QDialog {
     Q_OBJECT
 public:
@@ -19,12 +23,17 @@ public:
 
     void Set_Lang();
     int StartModAdd() const { return m_startModAdd; }
+    // Before showing: the register the edit offers, and the check of a start in range (an empty
+    // text accepts it).
+    using StartCheck = std::function<std::string(int start)>;
+    void prepare(int suggested, StartCheck check);
 
 private:
     void okClicked();
 
     AppState& m_state;
     int m_startModAdd = 1;
+    StartCheck m_check;
     QLabel* m_title;
     QLabel* m_subtitle;
     QLabel* m_label;

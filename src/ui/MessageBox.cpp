@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace cardenor::ui {
 
@@ -13,7 +14,7 @@ MessageBox::Interceptor& MessageBox::interceptor() {
 void MessageBox::setInterceptor(Interceptor i) { interceptor() = std::move(i); }
 
 MsgAnswer MessageBox::show(QWidget* parent, MsgKind kind, const QString& text) {
-    if (interceptor()) return interceptor()(Shown{kind, text});
+    if (interceptor()) return interceptor()(Shown{kind, text, false, {}});
 
     const QString title = QApplication::applicationDisplayName();
     switch (kind) {
@@ -36,12 +37,26 @@ MsgAnswer MessageBox::show(QWidget* parent, MsgKind kind, const QString& text) {
 }
 
 MsgAnswer MessageBox::askYesNoCancel(QWidget* parent, const QString& text) {
-    if (interceptor()) return interceptor()(Shown{MsgKind::Confirmation, text, true});
+    if (interceptor()) return interceptor()(Shown{MsgKind::Confirmation, text, true, {}});
     const auto answer =
         QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer == QMessageBox::Yes) return MsgAnswer::Yes;
     if (answer == QMessageBox::No) return MsgAnswer::No;
+    return MsgAnswer::Cancel;
+}
+
+MsgAnswer MessageBox::askThreeWay(QWidget* parent, const QString& text, const QStringList& choices) {
+    if (interceptor()) return interceptor()(Shown{MsgKind::Warning, text, true, choices});
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text, QMessageBox::NoButton, parent);
+    auto* first = box.addButton(choices.value(0), QMessageBox::YesRole);
+    auto* second = box.addButton(choices.value(1), QMessageBox::NoRole);
+    auto* third = box.addButton(choices.value(2), QMessageBox::RejectRole);
+    box.setDefaultButton(first);
+    box.setEscapeButton(third);
+    box.exec();
+    if (box.clickedButton() == first) return MsgAnswer::Yes;
+    if (box.clickedButton() == second) return MsgAnswer::No;
     return MsgAnswer::Cancel;
 }
 

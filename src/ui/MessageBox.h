@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -19,6 +20,7 @@ public:
         MsgKind kind;
         QString text;
         bool withCancel = false;  // a question that also offers Cancel
+        QStringList choices;      // a question with named answers: their texts, in order
     };
     using Interceptor = std::function<MsgAnswer(const Shown&)>;
 
@@ -34,6 +36,11 @@ public:
 
     // A Yes/No/Cancel question with the confirmation icon; closing the box counts as Cancel.
     static MsgAnswer askYesNoCancel(QWidget* parent, const QString& text);
+
+    // A question with three answers named by `choices` (the first is the default), for choices
+    // that Yes and No do not name well: the first answers Yes, the second No, the third Cancel;
+    // closing the box counts as Cancel.
+    static MsgAnswer askThreeWay(QWidget* parent, const QString& text, const QStringList& choices);
 
     static void setInterceptor(Interceptor interceptor);
 

@@ -34,7 +34,7 @@ struct RecordingScanEngine {
     bool acceptStart = true;
     bool acceptKey = true;
     bool abortEndsRun = false;  // a worker that ends its run as soon as it is aborted
-    scanui::ScanSaveResult saveResult{true, {}, {}};
+    scanui::ScanSaveResult saveResult{true, {}, {}, 0, 0, 0, 0};
     std::vector<scan::TSlave_MBus> slaveList;  // what SlaveList holds when the run ends
 
     std::vector<std::string> log;  // every call by name, in order

@@ -17,6 +17,7 @@
 #include "converter-sim/ConverterSim.h"
 #include "converter-sim/SimLineFile.h"
 #include "network/NetworkDocument.h"
+#include "network/RegisterMap.h"
 #include "scan/ScanNetworkTestSupport.h"
 #include "scanui/ScanEngineBinding.h"
 
@@ -101,7 +102,15 @@ TEST_F(ScanEngineBinding, PrimaryScanThenSaveRefusedSecondStartAndClear) {
     const auto saved = m_calls.saveWired(data, false, meters);
     EXPECT_TRUE(saved.saved);
     EXPECT_EQ(saved.error, "");
-    EXPECT_EQ(ReadNetworkDocument(file, 7).nodes.size(), 5u);
+    const auto written = ReadNetworkDocument(file, 7).nodes;
+    EXPECT_EQ(written.size(), 5u);
+    // What was written reaches the window: the meters, the variables and the registers given.
+    std::size_t variables = 0;
+    for (const auto& n : written) variables += n.Var_List.size();
+    EXPECT_EQ(saved.meters, 5);
+    EXPECT_EQ(static_cast<std::size_t>(saved.variables), variables);
+    EXPECT_EQ(saved.firstRegister, 1);
+    EXPECT_GE(saved.lastRegister, highestRegisterUsed(written, 7));
     std::filesystem::remove(file);
     // Adding to a document that cannot be read says why and writes nothing.
     data.Append = 1;

@@ -190,7 +190,8 @@ private slots:
 
         // Save Conf. without a network: a new document from register 1.
         d->click("Btn_SaveConf");
-        QCOMPARE(d->boxes->texts(), QStringList{QString::fromStdString(d->state->Messages[430])});
+        QCOMPARE(d->boxes->boxes.size(), std::size_t(1));
+        QVERIFY(d->boxes->last().startsWith(QString::fromStdString(d->state->Messages[430]) + "\nSaved: 5 meter(s)"));
         auto nodes = savedNetwork();
         QCOMPARE(nodes.size(), std::size_t(5));
         std::vector<int> primaries;
@@ -210,18 +211,20 @@ private slots:
         expectEditorAccepts(nodes);
         expectCompiles();
 
-        // Save Conf. again, added to the document after its own registers: 437 Yes, then the first
-        // register typed in the start register dialog.
+        // Save Conf. again, added to the document after its own registers: 437 Yes, the meters the
+        // network already holds added anyway, then the first register typed in the start register dialog.
         d->boxes->clear();
-        d->boxes->answers = {ui::MsgAnswer::Yes};
+        d->boxes->answers = {ui::MsgAnswer::Yes, ui::MsgAnswer::No};
         const int start = highest + 100;
         d->whenShown<ui::TFScanModbusStart>([start](ui::TFScanModbusStart* dialog) {
             ScanWindowDriver::typeInto(dialog->findChild<QLineEdit*>("E_StartModAdd"), QString::number(start));
             QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_OK"), Qt::LeftButton);
         });
         d->click("Btn_SaveConf");
-        QCOMPARE(d->boxes->texts(), (QStringList{QString::fromStdString(d->state->Messages[437]),
-                                                 QString::fromStdString(d->state->Messages[430])}));
+        QCOMPARE(d->boxes->texts().size(), 3);
+        QCOMPARE(d->boxes->texts()[0], QString::fromStdString(d->state->Messages[437]));
+        QVERIFY(d->boxes->texts()[1].startsWith("The network already holds these meters:"));
+        QVERIFY(d->boxes->texts()[2].startsWith(QString::fromStdString(d->state->Messages[430])));
         const auto appended = savedNetwork();
         QCOMPARE(appended.size(), std::size_t(10));
         for (std::size_t k = 0; k < 5; ++k) QCOMPARE(appended[k], nodes[k]);  // the document's own nodes stay
@@ -256,7 +259,7 @@ private slots:
             QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_OK"), Qt::LeftButton);
         });
         d->click("Btn_SaveConfManual");
-        QCOMPARE(d->boxes->texts().back(), QString::fromStdString(d->state->Messages[430]));
+        QVERIFY(d->boxes->texts().back().startsWith(QString::fromStdString(d->state->Messages[430])));
 
         const auto nodes = savedNetwork();
         QCOMPARE(nodes.size(), std::size_t(5));

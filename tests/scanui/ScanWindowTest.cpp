@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "params/ParGenDocument.h"
 #include "scanui/ScanWindowDriver.h"
 #include "support/KeyboardOrder.h"
 
@@ -75,6 +76,12 @@ class ScanWindowTest : public QObject {
 
     std::vector<scan::TSlave_MBus> threeMeters() const {
         return test::decodedMeters({"tecson", "abb_delta", "kamstrup_382_005"});
+    }
+    // Communication parameters with the wired M-Bus port present: the converter reads the wired meters.
+    static ParGenFields wiredPortOn() {
+        ParGenFields parameters;
+        parameters.Sel_Dev_MBus_Present = 1;
+        return parameters;
     }
     void writeFile(const std::filesystem::path& path, const std::string& text) {
         std::ofstream out(path, std::ios::binary);
@@ -519,10 +526,26 @@ private slots:
         QVERIFY(meters[0].Enable && !meters[1].Enable && meters[2].Enable);
         QVERIFY(meters[0].List_Var[0].Enable && !meters[0].List_Var[1].Enable && meters[0].List_Var[2].Enable);
         for (const auto& v : meters[1].List_Var) QVERIFY(v.Enable);  // a meter's tick leaves its variables
+        // Without ParGen.xml the converter would not read them: said with the confirmation.
+        QCOMPARE(d->boxes->boxes.size(), std::size_t(1));
+        QCOMPARE(d->boxes->boxes.back().kind, ui::MsgKind::Confirmation);
+        QVERIFY(d->boxes->last().contains("ParGen.xml is missing"));
+    }
+
+    void theConfirmationSaysWhatWasWritten() {
+        QCOMPARE(saveParGen(d->state->File_ParGen, wiredPortOn(), 7), std::string());
+        d->open();
+        d->wiredScanFinding(threeMeters());
+        d->engine->saveResult = {true, {}, "1 node(s) saved without variables.", 3, 41, 7, 60};
+        d->click("Btn_SaveConf");
         QCOMPARE(d->boxes->texts(),
                  QStringList{"Configuration saved! To do a new Scan press \"New Scan\" button otherwise press "
-                             "top-right \"X\" to close the page"});
+                             "top-right \"X\" to close the page\nSaved: 3 meter(s) and 41 variable(s) on Modbus "
+                             "registers 7 to 60, in " +
+                             QString::fromStdString(d->state->File_MBus.string()) +
+                             ".\n1 node(s) saved without variables."});
         QCOMPARE(d->boxes->boxes.back().kind, ui::MsgKind::Information);
+        QVERIFY(!d->boxes->boxes.back().withCancel);
     }
 
     void saveConfIntoANewDocument() {
@@ -618,7 +641,10 @@ private slots:
             QCOMPARE(grid->horizontalHeaderItem(0)->text(), QStringLiteral("M-Bus ID"));
             QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("0 - 78563412"));
             QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("1 - 78563412"));
-            for (int r = 0; r < 3; ++r) QCOMPARE(grid->item(r, 1)->text(), QStringLiteral("1"));
+            // Each meter starts after the one before it, the first at the network's first free register.
+            QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("1"));
+            QVERIFY(grid->item(1, 1)->text().toInt() > 1);
+            QVERIFY(grid->item(2, 1)->text().toInt() > grid->item(1, 1)->text().toInt());
             const auto setCell = [grid](int row, const QString& text) {
                 ScanWindowDriver::typeIntoCell(grid, row, 1, text, false);
             };
@@ -650,7 +676,7 @@ private slots:
         QCOMPARE(data.SMN_Array, (std::vector<int>{100, 200, 300}));
         QVERIFY(data.En_NodeState && data.En_IdeNum);
         QCOMPARE(data.Mod_Start, 1);
-        QCOMPARE(d->boxes->texts().back(), QString::fromStdString(d->state->Messages[430]));
+        QVERIFY(d->boxes->texts().back().startsWith(QString::fromStdString(d->state->Messages[430])));
 
         // Without a document, Cancel in the per-node dialog saves nothing and asks nothing.
         std::filesystem::remove(d->state->File_MBus);
@@ -670,6 +696,7 @@ private slots:
     void modelWithoutStartDialogsSavesWithDefaults() {
         // Scan device code 5: the dialogs are passed as if confirmed, registers from 1.
         writeFile(d->state->File_MBus, "<M-Bus_Network/>");
+        writeFile(d->state->File_ParGen, parGenToXml(wiredPortOn(), 7));
         d->window->XML_Code_Dev = 5;
         d->open();
         d->wiredScanFinding(threeMeters());
@@ -677,7 +704,10 @@ private slots:
         d->click("Btn_SaveConfManual");
         d->click("Btn_SaveConf");
         QCOMPARE(d->engine->wiredSaves.size(), std::size_t(2));
-        QCOMPARE(d->engine->wiredSaves[0].data.SMN_Array, (std::vector<int>{1, 1, 1}));
+        // The per-node starts follow one another from the network's first free register.
+        const auto& starts = d->engine->wiredSaves[0].data.SMN_Array;
+        QCOMPARE(starts.size(), std::size_t(3));
+        QVERIFY(starts[0] == 1 && starts[1] > starts[0] && starts[2] > starts[1]);
         QCOMPARE(d->engine->wiredSaves[0].data.StartModnode, 1);
         QCOMPARE(d->engine->wiredSaves[0].data.XML_Code_Dev, 5);
         QCOMPARE(d->engine->wiredSaves[1].data.Append, 1);
@@ -688,7 +718,7 @@ private slots:
     void saveFailureIsShown() {
         d->open();
         d->wiredScanFinding(threeMeters());
-        d->engine->saveResult = {false, "cannot write M_Bus.xml: disk full", {}};
+        d->engine->saveResult = {false, "cannot write M_Bus.xml: disk full", {}, 0, 0, 0, 0};
         d->click("Btn_SaveConf");
         QCOMPARE(d->boxes->texts(), QStringList{"cannot write M_Bus.xml: disk full"});
         QCOMPARE(d->boxes->boxes.front().kind, ui::MsgKind::Error);

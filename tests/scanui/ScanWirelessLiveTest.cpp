@@ -232,7 +232,7 @@ private slots:
 
         // Save Conf.: one node per meter with the wireless address and, for the gas meter, its key.
         d->click("Btn_SaveConf");
-        QCOMPARE(d->boxes->last(), QString::fromStdString(d->state->Messages[430]));
+        QVERIFY(d->boxes->last().startsWith(QString::fromStdString(d->state->Messages[430]) + "\nSaved: 2 meter(s)"));
         const auto read = ReadNetworkDocument(d->state->File_MBus, 7);
         QVERIFY2(read.ok(), read.error.c_str());
         QCOMPARE(read.nodes.size(), std::size_t(2));
@@ -270,9 +270,9 @@ private slots:
         d->click("Btn_SaveConf");
         QCOMPARE(d->boxes->boxes.size(), std::size_t(1));
         QCOMPARE(d->boxes->boxes.back().kind, ui::MsgKind::Information);
-        QCOMPARE(d->boxes->last(),
-                 QString::fromStdString(d->state->Messages[430]) +
-                     "\n1 node(s) saved without variables: no readable record (an encrypted meter needs its key).");
+        QVERIFY(d->boxes->last().startsWith(QString::fromStdString(d->state->Messages[430]) + "\nSaved: 2 meter(s)"));
+        QVERIFY(d->boxes->last().endsWith(
+            "\n1 node(s) saved without variables: no readable record (an encrypted meter needs its key)."));
         const auto read = ReadNetworkDocument(d->state->File_MBus, 7);
         QVERIFY2(read.ok(), read.error.c_str());
         QCOMPARE(read.nodes.size(), std::size_t(2));

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <thread>
 
+#include "network/NetworkDocument.h"
 #include "scanui/ScanWindowDriver.h"
 #include "scanui/TFInsertKeyWireless.h"
 
@@ -195,8 +196,48 @@ private slots:
         });
         d->click("Btn_SaveConfManual");
         QCOMPARE(d->engine->wirelessSaves.size(), std::size_t(1));
-        QCOMPARE(d->engine->wirelessSaves.back().data.SMN_Array, (std::vector<int>{1, 1}));
+        // The second meter starts after the first one's registers.
+        const auto& starts = d->engine->wirelessSaves.back().data.SMN_Array;
+        QCOMPARE(starts.size(), std::size_t(2));
+        QCOMPARE(starts[0], 1);
+        QVERIFY(starts[1] > 1);
         QCOMPARE(d->engine->wirelessSaves.back().data.StartModnode, 1);
+    }
+
+    void aMeterTheNetworkHoldsIsSkippedWhenAdding() {
+        // The network holds the first meter (manufacturer 2C2D, identification 12345678) with a
+        // value at register 10.
+        TNodo radio;
+        radio.Enable = 1;
+        radio.Description = "KAM";
+        radio.MBus_Type = 0;
+        radio.wMBus_ManID = std::to_string(0x2C2D);
+        radio.wMBus_Add = std::to_string(0x12345678);
+        TVariabile volume;
+        volume.Enable = true;
+        volume.Description = "Volume";
+        volume.Dimension = 1;
+        volume.Modbus_Register = 10;
+        radio.Var_List = {volume};
+        QCOMPARE(WriteNetworkDocument(d->state->File_MBus, {radio}, 7), std::string());
+        receiveTwoMeters();
+        d->endRun(1);
+
+        d->boxes->answers = {ui::MsgAnswer::Yes, ui::MsgAnswer::Yes};
+        d->whenShown<ui::TFScanModbusStart>([](ui::TFScanModbusStart* dialog) {
+            QCOMPARE(dialog->findChild<QLineEdit*>("E_StartModAdd")->text(), QStringLiteral("11"));
+            QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_OK"), Qt::LeftButton);
+        });
+        d->click("Btn_SaveConf");
+        QCOMPARE(d->boxes->texts()[1],
+                 QStringLiteral("The network already holds these meters:\n- 305419896: node 1 "
+                                "\"KAM\"\nSkip them, add them again anyway, or cancel the save?"));
+        QCOMPARE(d->engine->wirelessSaves.size(), std::size_t(1));
+        const auto& save = d->engine->wirelessSaves.back();
+        QCOMPARE(save.data.Append, 1);
+        QCOMPARE(save.data.Mod_Start, 11);
+        QCOMPARE(save.meters.size(), std::size_t(1));
+        QCOMPARE(save.meters[0].ALA_Address, static_cast<std::int32_t>(0x87654321));
     }
 
     void keyDialogChecksAndSendsTheKey() {

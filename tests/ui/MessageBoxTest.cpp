@@ -1,0 +1,82 @@
+// The three-way question as the user sees it: its three named buttons, each giving its answer,
+// Escape and closing giving Cancel.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+#include "ui/MessageBox.h"
+
+using cardenor::ui::MessageBox;
+using cardenor::ui::MsgAnswer;
+
+class MessageBoxTest : public QObject {
+    Q_OBJECT
+
+    // Runs `act` on the box once it is shown.
+    static void whenShown(std::function<void(QMessageBox*)> act) {
+        QTimer::singleShot(0, [act] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                whenShown(act);
+                return;
+            }
+            act(box);
+        });
+    }
+    static QAbstractButton* button(QMessageBox* box, const QString& text) {
+        for (auto* b : box->buttons())
+            if (b->text() == text) return b;
+        return nullptr;
+    }
+
+private slots:
+    void eachNamedButtonGivesItsAnswer_data() {
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("first") << "Skip Them" << int(MsgAnswer::Yes);
+        QTest::newRow("second") << "Add Anyway" << int(MsgAnswer::No);
+        QTest::newRow("third") << "Cancel" << int(MsgAnswer::Cancel);
+    }
+    void eachNamedButtonGivesItsAnswer() {
+        QFETCH(QString, pressed);
+        QFETCH(int, answer);
+        QStringList shown;
+        QString text;
+        whenShown([&](QMessageBox* box) {
+            for (auto* b : box->buttons()) shown << b->text();
+            text = box->text();
+            QTest::mouseClick(button(box, pressed), Qt::LeftButton);
+        });
+        const auto got = MessageBox::askThreeWay(nullptr, "Already there:\n- 1", {"Skip Them", "Add Anyway", "Cancel"});
+        QCOMPARE(int(got), answer);
+        shown.sort();
+        QCOMPARE(shown, (QStringList{"Add Anyway", "Cancel", "Skip Them"}));
+        QCOMPARE(text, QStringLiteral("Already there:\n- 1"));
+    }
+
+    void escapeIsCancelAndEnterTheFirst() {
+        whenShown([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+        QCOMPARE(MessageBox::askThreeWay(nullptr, "q", {"A", "B", "C"}), MsgAnswer::Cancel);
+        whenShown([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+        QCOMPARE(MessageBox::askThreeWay(nullptr, "q", {"A", "B", "C"}), MsgAnswer::Yes);
+    }
+
+    void anInterceptorSeesTheChoices() {
+        MessageBox::Shown seen{cardenor::ui::MsgKind::Error, {}, false, {}};
+        MessageBox::setInterceptor([&](const MessageBox::Shown& s) {
+            seen = s;
+            return MsgAnswer::No;
+        });
+        QCOMPARE(MessageBox::askThreeWay(nullptr, "q", {"A", "B", "C"}), MsgAnswer::No);
+        MessageBox::setInterceptor({});
+        QCOMPARE(seen.choices, (QStringList{"A", "B", "C"}));
+        QVERIFY(seen.withCancel);
+        QCOMPARE(seen.kind, cardenor::ui::MsgKind::Warning);
+    }
+};
+
+QTEST_MAIN(MessageBoxTest)
+#include "MessageBoxTest.moc"
