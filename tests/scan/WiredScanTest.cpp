@@ -599,6 +599,8 @@ TEST_F(WiredScan, SecondStartIsRefusedWhileRunning) {
     EXPECT_FALSE(start({.type = saSecondaryAddress}));
     EXPECT_FALSE(m_worker->clearSlaveList());
     waitForEnd();
+    ASSERT_EQ(m_worker->result(), 1);
+    ASSERT_FALSE(progress().empty());
     EXPECT_EQ(progress().front(), (Progress{1, 0, 0, 1}));  // the first scan ran on, by primary address
     EXPECT_EQ(m_worker->slaveList().size(), 3u);
     EXPECT_TRUE(m_worker->clearSlaveList());
