@@ -582,6 +582,20 @@ constexpr DefaultText kDefaults[] = {
     {763, "Error!! The wireless address must be a 32-bit number (at most 8 hexadecimal digits)"},
     {764, "Error!! Cut After must be between 0 and 249 (the entries \"1\" to \"250\")"},
     {765, "Values the editors do not accept (the configuration was changed outside Cardenor); the converter gets them as the image holds them:"},
+    {630, "Scan stopped"},
+    {631, "Scan aborted"},
+    {632, " at address "},
+    {633, " of "},
+    {634, " during the secondary search"},
+    {635, " meters found"},
+    {636, " before the first address"},
+    {637, "The converter's IP address is not valid: part "},
+    {638, " must be a number from 0 to 255."},
+    {639, "The meters found have not been saved. Start a new scan and discard them?"},
+    {605, "%v of %m addresses"},
+    {606, "Elapsed "},
+    {607, ", about "},
+    {608, " left"},
 };
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "scanui/ConverterAddress.h"
 
+#include <algorithm>
+
 #include "common/XmlText.h"
 
 namespace cardenor::scanui {
@@ -43,6 +45,16 @@ std::optional<std::array<std::string, 4>> addressParts(std::string_view dotted) 
 bool lastScanAddressApplies(std::string_view lastScanned, std::string_view lastProject, std::string_view project) {
     if (!addressParts(lastScanned)) return false;
     return project.empty() || project == lastProject;
+}
+
+int invalidAddressPart(const std::array<std::string, 4>& parts) {
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const auto& part = parts[i];
+        const bool digits = !part.empty() && part.size() <= 3 &&
+                            std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits || std::stoi(part) > 255) return static_cast<int>(i) + 1;
+    }
+    return 0;
 }
 
 }  // namespace cardenor::scanui

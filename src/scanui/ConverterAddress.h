@@ -22,6 +22,10 @@ std::string projectAddressText(const std::array<std::optional<std::string>, 4>& 
 // text does not have exactly four parts.
 std::optional<std::array<std::string, 4>> addressParts(std::string_view dotted);
 
+// The first part of a converter address that is not a number from 0 to 255 (1-based), or 0 when
+// all four are.
+int invalidAddressPart(const std::array<std::string, 4>& parts);
+
 // Which address the window shows when it opens. The address of the last scan the converter
 // answered wins while the project's converter address is the one the user scanned against (the
 // user chose another converter, e.g. a simulator); a project address that differs from it (another

@@ -81,6 +81,10 @@ ScanEngineCalls bindScanEngine(int deviceType, ScanEngineSetup setup) {
     calls.inScan = [worker] { return worker->inScan(); };
     calls.result = [worker] { return worker->result(); };
     calls.lostAfter = [worker] { return worker->lostAfter(); };
+    calls.setSelectionProgress = [worker](std::function<void(std::string)> progress) {
+        worker->setSelectionProgress(
+            [progress](std::string_view mask, scan::SelectionAnswer) { progress(std::string(mask)); });
+    };
     calls.slaves = [worker] {
         // The flag falls inside the run's last step; the list is the worker's until that step ends.
         if (worker->inScan() || !worker->waitForRunEnd(kRunEndWait)) return std::vector<scan::TSlave_MBus>{};

@@ -76,7 +76,10 @@ struct ScanEngineCalls {
     std::function<void()> abort;                                    // Abort_Scan (sets FAbortScan)
     std::function<bool()> inScan;                                   // FInScan
     std::function<int()> result;                                    // FResult
-    std::function<std::string()> lostAfter;  // after FResult 3: what last got an answer (address or mask)
+    std::function<std::string()> lostAfter;
+    // The secondary search's selections (mask), for its progress; set while no run is in progress.
+    std::function<void(std::function<void(std::string mask)>)>
+        setSelectionProgress;  // after FResult 3: what last got an answer (address or mask)
     std::function<std::vector<scan::TSlave_MBus>()> slaves;  // a copy of SlaveList, taken after a run
     std::function<void()> clearSlaves;                       // empty SlaveList
     std::function<void()> clearWirelessSlaves;               // empty WirelessSlaveList

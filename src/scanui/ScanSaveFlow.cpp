@@ -97,6 +97,7 @@ void ScanSaveFlow::saveWireless(int type, const scan::TSaveConfXML& options, boo
 
 template <typename Meter>
 void ScanSaveFlow::save(int type, scan::TSaveConfXML data, bool checkBcd, std::vector<Meter> meters) {
+    m_written = false;
     const auto& m = m_state.Messages;
     const int deviceType = m_state.DeviceType;
     const bool dialogs = showsStartDialogs(data.XML_Code_Dev);
@@ -201,6 +202,7 @@ void ScanSaveFlow::afterSave(const scanui::ScanSaveResult& saved, const scan::TS
         return;
     }
     if (!saved.saved) return;
+    m_written = true;
     const auto& m = m_state.Messages;
     // What was written, then what the network leaves out, each on its own line.
     QString text = msg(m_state, kSaved) + QLatin1Char('\n') + qs(scanui::savedSummary(m, saved, data.File_Name));

@@ -36,6 +36,9 @@ public:
     void saveWireless(int type, const scan::TSaveConfXML& options, bool checkBcd,
                       const std::vector<scan::TSlave_wMBus>& meters);
 
+    // The last save wrote the network.
+    bool lastSaveWritten() const { return m_written; }
+
 private:
     template <typename Meter>
     void save(int type, scan::TSaveConfXML data, bool checkBcd, std::vector<Meter> meters);
@@ -46,6 +49,7 @@ private:
     QWidget* m_window;
     TFScanModbusStart* m_startDialog;
     TFModbusStartAdd_SD* m_nodeDialog;
+    bool m_written = false;
 };
 
 }  // namespace cardenor::ui

@@ -12,7 +12,9 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -153,8 +155,13 @@ TFScanDecode::TFScanDecode(AppState& state, scanui::ScanEngineCalls engine, QWid
     progressLine->addWidget(L_Num_Slave);
     progressLine->addStretch();
     resultColumn->addLayout(progressLine);
+    resultColumn->addWidget(L_ScanEnd);
     resultColumn->addWidget(L_AvailableDevice);
     resultColumn->addWidget(LB_AvailableDevice, 1);
+    auto* runLine = new QHBoxLayout;
+    runLine->addWidget(PB_Scan, 1);
+    runLine->addWidget(L_ScanTime);
+    resultColumn->addLayout(runLine);
     resultColumn->addWidget(VST, 1);
     resultColumn->addWidget(m_wirelessSplitter, 1);
 
@@ -181,8 +188,9 @@ TFScanDecode::TFScanDecode(AppState& state, scanui::ScanEngineCalls engine, QWid
     Set_Lang();
     Layout_Options();
     Form_Style(1);
-    resize(kWindowWidth, height());
+    resize(kWindowWidth, scanui::scanWindowHeight(Form_Type));
     setMinimumWidth(900);
+    setSizeGripEnabled(true);
 }
 
 // The worker goes first, while the window its progress procedures reach is still whole: a run in
@@ -332,6 +340,11 @@ void TFScanDecode::createResults(QWidget* area) {
     LB_AvailableDevice->setItemDelegate(new ScanProgressDelegate(LB_AvailableDevice));
     LB_AvailableDevice->setSelectionMode(QAbstractItemView::NoSelection);
     LB_AvailableDevice->setUniformItemSizes(true);
+    PB_Scan = named(new QProgressBar(area), "PB_Scan");
+    L_ScanTime = named(new QLabel(area), "L_ScanTime");
+    L_ScanEnd = named(new QLabel(area), "L_ScanEnd");
+    L_ScanEnd->setWordWrap(true);
+    L_ScanEnd->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold"));
 
     auto makeTree = [area](const char* name) {
         auto* tree = named(new QTreeWidget(area), name);
@@ -470,7 +483,9 @@ void TFScanDecode::Layout_Options() {
         }
         y += r.height;
     }
-    setFixedHeight(scanui::scanWindowHeight(Form_Type));
+    // The options need this height; the window may grow, the list, the tree and the grid take the space.
+    setMinimumHeight(scanui::scanWindowHeight(Form_Type));
+    if (height() < minimumHeight()) resize(width(), minimumHeight());
 }
 
 void TFScanDecode::Form_Style(int style) {
@@ -500,6 +515,9 @@ void TFScanDecode::Form_Style(int style) {
     L_Num_Slave->setVisible(view.wiredTree);
     L_AvailableDevice->setVisible(view.progressList);
     LB_AvailableDevice->setVisible(view.progressList);
+    PB_Scan->setVisible(view.progressList);
+    L_ScanTime->setVisible(view.progressList);
+    L_ScanEnd->setVisible(view.wiredTree && !L_ScanEnd->text().isEmpty());
     VST->setVisible(view.wiredTree);
     m_wirelessSplitter->setVisible(view.wireless);
 }
@@ -565,11 +583,24 @@ QString TFScanDecode::converterAddress() const {
            QLatin1Char('.') + E_IP[3]->text();
 }
 
+bool TFScanDecode::addressValid() {
+    std::array<std::string, 4> parts;
+    for (std::size_t i = 0; i < parts.size(); ++i) parts[i] = utf8(E_IP[i]->text().trimmed());
+    const int wrong = scanui::invalidAddressPart(parts);
+    if (wrong == 0) return true;
+    const auto& part = parts[static_cast<std::size_t>(wrong - 1)];
+    MessageBox::error(this, msg(m_state, 637) + QString::number(wrong) + QStringLiteral(" (\"") + qs(part) +
+                                QStringLiteral("\")") + msg(m_state, 638));
+    E_IP[static_cast<std::size_t>(wrong - 1)]->setFocus();
+    return false;
+}
+
 void TFScanDecode::Btn_StartScanClick() {
     if (m_engine.inScan && m_engine.inScan()) {
         MessageBox::error(this, msg(m_state, 426));
         return;
     }
+    if (!addressValid()) return;
     if (wirelessMethod())
         startWireless();
     else
@@ -605,6 +636,20 @@ void TFScanDecode::startWired() {
     request.Proc_Slave_List = [this](int op, int value, int found, int kind) { wiredProgress(op, value, found, kind); };
 
     LB_AvailableDevice->clear();
+    m_stopAsked = m_abortAsked = false;
+    m_lastAddress = -1;
+    L_ScanEnd->clear();
+    PB_Scan->setRange(0, request.ScanT == scanui::ScanByChoice::PrimaryAddress ? 251 : 1000);
+    PB_Scan->setFormat(request.ScanT == scanui::ScanByChoice::PrimaryAddress ? msg(m_state, 605)
+                                                                             : QStringLiteral("%p%"));
+    if (m_engine.setSelectionProgress) {
+        m_engine.setSelectionProgress([this](std::string mask) {
+            QMetaObject::invokeMethod(
+                this, [this, mask] { showRunProgress(scan::secondarySearchProgress(mask)); }, Qt::QueuedConnection);
+        });
+    }
+    m_runClock.start();
+    showRunProgress(0);
     if (!m_engine.startWired || !m_engine.startWired(request)) {
         MessageBox::error(this, msg(m_state, 426));
         return;
@@ -657,14 +702,22 @@ void TFScanDecode::startWireless() {
 }
 
 void TFScanDecode::Btn_StopScanClick() {
-    if (m_engine.inScan && m_engine.inScan() && m_engine.stop) m_engine.stop();
+    if (m_engine.inScan && m_engine.inScan() && m_engine.stop) {
+        m_stopAsked = true;
+        m_engine.stop();
+    }
 }
 
 void TFScanDecode::Btn_AbortScanClick() {
-    if (m_engine.inScan && m_engine.inScan() && m_engine.abort) m_engine.abort();
+    if (m_engine.inScan && m_engine.inScan() && m_engine.abort) {
+        m_stopAsked = m_abortAsked = true;
+        m_engine.abort();
+    }
 }
 
 void TFScanDecode::Btn_NewScanClick() {
+    const bool anything = m_resultKind == RunKind::Wireless ? !m_wireless.empty() : !m_wired.empty();
+    if (anything && !m_resultsSaved && !MessageBox::askConfirmation(this, msg(m_state, 639))) return;
     if (m_engine.clearSlaves) m_engine.clearSlaves();
     if (m_engine.clearWirelessSlaves) m_engine.clearWirelessSlaves();
     clearResults();
@@ -672,6 +725,8 @@ void TFScanDecode::Btn_NewScanClick() {
 }
 
 void TFScanDecode::clearResults() {
+    m_resultsSaved = true;
+    L_ScanEnd->clear();
     m_wired.clear();
     m_wireless.clear();
     m_meterTicks.clear();
@@ -690,9 +745,11 @@ void TFScanDecode::clearResults() {
 void TFScanDecode::T_InScanTimer() {
     T_InScan->stop();
     if (m_engine.inScan && m_engine.inScan()) {
+        if (m_runKind == RunKind::Wired) showRunProgress(m_runFraction);  // the clock moves on
         T_InScan->start();
         return;
     }
+    m_resultsSaved = false;
     if (m_engine.result && m_engine.result() == 2) {
         MessageBox::error(this, msg(m_state, 429));
         Form_Style(1);
@@ -707,13 +764,20 @@ void TFScanDecode::T_InScanTimer() {
         m_wired = m_engine.slaves ? m_engine.slaves() : std::vector<scan::TSlave_MBus>{};
         m_resultKind = RunKind::Wired;
         buildWiredTree();
-        Form_Style(3);
-        if (m_engine.result && m_engine.result() == 3) {
-            // The converter fell silent mid-scan: the meters found stay, and the user is told.
-            const auto type = CB_ScanBy->currentIndex() == 1 ? scan::saSecondaryAddress : scan::saPrimaryAddress;
+        m_resultsSaved = m_wired.empty();
+        // A scan that ended short of its end says so where the results are.
+        const auto type = CB_ScanBy->currentIndex() == 1 ? scan::saSecondaryAddress : scan::saPrimaryAddress;
+        const bool lost = m_engine.result && m_engine.result() == 3;
+        if (lost) {
             const auto last = m_engine.lostAfter ? m_engine.lostAfter() : std::string();
-            MessageBox::error(this, qs(scan::converterLostText(m_state.Messages, type, last, m_wired.size())));
+            L_ScanEnd->setText(qs(scan::converterLostText(m_state.Messages, type, last, m_wired.size())));
+        } else if (m_stopAsked && !(type == scan::saPrimaryAddress && m_lastAddress >= 250)) {
+            L_ScanEnd->setText(
+                qs(scan::scanCutText(m_state.Messages, type, m_abortAsked, m_lastAddress, m_wired.size())));
         }
+        Form_Style(3);
+        // The converter fell silent mid-scan: the meters found stay, and the user is told at once.
+        if (lost) MessageBox::error(this, L_ScanEnd->text());
     }
 }
 
@@ -737,10 +801,33 @@ void TFScanDecode::wiredProgress(int op, int value, int found, int kind) {
 }
 
 void TFScanDecode::addProgressLine(int op, int value, int found, int kind) {
+    if (op == 2 && kind == 1) {
+        m_lastAddress = value;
+        showRunProgress((value + 1) / 251.0);
+    }
+    if (op == 3) showRunProgress(1);
     const auto line = scanui::wiredProgressLine(op, value, found, kind, m_state.Messages);
     if (!line) return;
+    // The list follows the newest line only while the user is at its bottom.
+    auto* bar = LB_AvailableDevice->verticalScrollBar();
+    const bool atBottom = bar->value() >= bar->maximum();
     LB_AvailableDevice->addItem(qs(*line));
-    LB_AvailableDevice->scrollToBottom();
+    if (atBottom) LB_AvailableDevice->scrollToBottom();
+}
+
+void TFScanDecode::showRunProgress(double fraction) {
+    // The search only moves forward; 0 starts a new run.
+    m_runFraction = fraction <= 0 ? 0.0 : std::min(1.0, std::max(m_runFraction, fraction));
+    PB_Scan->setValue(static_cast<int>(m_runFraction * PB_Scan->maximum() + 0.5));
+    const qint64 elapsed = m_runClock.isValid() ? m_runClock.elapsed() / 1000 : 0;
+    auto clock = [](qint64 seconds) {
+        return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    };
+    QString text = msg(m_state, 606) + clock(elapsed);
+    if (m_runFraction > 0.02 && m_runFraction < 1)
+        text += msg(m_state, 607) + clock(static_cast<qint64>(elapsed * (1 - m_runFraction) / m_runFraction)) +
+                msg(m_state, 608);
+    L_ScanTime->setText(text);
 }
 
 QTreeWidgetItem* TFScanDecode::meterItem(const QString& text, bool checkable, bool ticked) {
@@ -977,6 +1064,7 @@ void TFScanDecode::saveConfiguration(int type) {
         copyWiredTicks();
         m_saveFlow->saveWired(type, options, checkBcd, m_wired);
     }
+    if (m_saveFlow->lastSaveWritten()) m_resultsSaved = true;
 }
 
 }  // namespace cardenor::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <array>
 #include <atomic>
@@ -23,6 +24,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QTableWidget;
@@ -114,6 +116,11 @@ private:
     void rememberConverter();
 
     void addProgressLine(int op, int value, int found, int kind);
+    // The progress bar and the time line: addresses done (or the secondary search's progress),
+    // time elapsed and an estimate of the time left.
+    void showRunProgress(double fraction);
+    // Checks the four address parts; false, after saying which part is wrong, when one is not 0..255.
+    bool addressValid();
     void buildWiredTree();
     void clearResults();
     QTreeWidgetItem* meterItem(const QString& text, bool checkable, bool ticked);
@@ -136,6 +143,12 @@ private:
     RunKind m_runKind = RunKind::None;     // the run started last
     RunKind m_resultKind = RunKind::None;  // whose results are shown and saved
     std::vector<scan::TSlave_MBus> m_wired;
+    bool m_resultsSaved = true;  // the results shown were saved (or there are none)
+    bool m_stopAsked = false;    // Stop or Abort was pressed during the run
+    bool m_abortAsked = false;
+    int m_lastAddress = -1;    // the primary address done last in the run
+    double m_runFraction = 0;  // how much of the run is done, 0..1
+    QElapsedTimer m_runClock;
     std::vector<scan::TSlave_wMBus> m_wireless;
     std::map<int, bool> m_meterTicks;                // the user's ticks on wireless meters
     std::map<std::pair<int, int>, bool> m_varTicks;  // ... and on their variables, by position
@@ -193,6 +206,9 @@ private:
     QLabel* L_Num_Slave = nullptr;
     QLabel* L_AvailableDevice = nullptr;
     QListWidget* LB_AvailableDevice = nullptr;
+    QProgressBar* PB_Scan = nullptr;
+    QLabel* L_ScanTime = nullptr;
+    QLabel* L_ScanEnd = nullptr;  // a run that ended short of its end says so above the results
     QTreeWidget* VST = nullptr;
     QSplitter* m_wirelessSplitter = nullptr;
     QTableWidget* ASG_Wireless = nullptr;

@@ -22,7 +22,7 @@ TEST(MessageTable, DefaultsAreTheEnglishTexts) {
     };
     for (const auto& c : cases) EXPECT_EQ(table[c.index], c.text) << c.index;
     // Indices nobody uses hold one blank.
-    for (int unused : {22, 23, 24, 397, 399, 444, 499, 507, 599, 605, 699, 749, 799}) EXPECT_EQ(table[unused], " ");
+    for (int unused : {22, 23, 24, 397, 399, 444, 499, 507, 599, 609, 699, 749, 799}) EXPECT_EQ(table[unused], " ");
 }
 
 TEST(MessageTable, OutOfRangeReadsBlankAndWritesNothing) {

@@ -94,7 +94,13 @@ class ScanSaveLiveTest : public QObject {
         d->typeAddress("127.0.0.1");
     }
     void scan() {
-        if (d->window->currentStyle() != 1) d->click("Btn_NewScan");
+        if (d->window->currentStyle() != 1) {
+            // Unsaved results are discarded only when the user says so.
+            const auto shown = d->boxes->boxes.size();
+            d->boxes->answers.push_back(ui::MsgAnswer::Yes);
+            d->click("Btn_NewScan");
+            if (d->boxes->boxes.size() == shown) d->boxes->answers.pop_back();
+        }
         d->click("Btn_StartScan");
         QTRY_VERIFY_WITH_TIMEOUT(d->window->currentStyle() != 2, kScanWaitMs);
         QCOMPARE(d->window->currentStyle(), 3);

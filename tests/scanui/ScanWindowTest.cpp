@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <algorithm>
@@ -167,6 +169,73 @@ private slots:
         QVERIFY(!d->shown("L_ScanMethod"));
     }
 
+    void invalidAddressSaysWhichPartAndStartsNothing_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("above 255") << "192.300.2.205"
+                                   << "part 2 (\"300\")";
+        QTest::newRow("empty") << "192.168..205"
+                               << "part 3 (\"\")";
+        QTest::newRow("letters") << "ab.168.2.205"
+                                 << "part 1 (\"ab\")";
+        QTest::newRow("negative") << "192.168.2.-5"
+                                  << "part 4 (\"-5\")";
+    }
+    void invalidAddressSaysWhichPartAndStartsNothing() {
+        QFETCH(QString, address);
+        QFETCH(QString, said);
+        d->open();
+        d->typeAddress(address);
+        const auto calls = d->engine->log.size();
+        d->click("Btn_StartScan");
+        QCOMPARE(d->boxes->texts(), QStringList{QStringLiteral("The converter's IP address is not valid: ") + said +
+                                                QStringLiteral(" must be a number from 0 to 255.")});
+        QCOMPARE(d->engine->log.size(), calls);
+        QCOMPARE(d->window->currentStyle(), 1);
+    }
+
+    void windowGrowsAndTheListsTakeTheSpace() {
+        d->open();
+        d->startRun();
+        const int listHeight = d->find<QWidget>("LB_AvailableDevice")->height();
+        d->window->resize(d->window->width() + 200, 900);
+        QTRY_COMPARE(d->window->height(), 900);
+        QTRY_VERIFY(d->find<QWidget>("LB_AvailableDevice")->height() > listHeight + 250);
+        d->endRun(1);
+    }
+
+    // The list follows the newest line only while the user is at its bottom; the bar counts the
+    // addresses done, the time line shows the time elapsed and the time left.
+    void progressKeepsTheUsersPlaceAndShowsTheTimeLeft() {
+        d->open();
+        d->startRun();
+        auto* list = d->find<QListWidget>("LB_AvailableDevice");
+        auto progressTo = [&](int from, int to) {
+            for (int a = from; a <= to; ++a) d->window->wiredProgress(2, a, 0, 1);
+            QTRY_COMPARE(list->count(), to + 1);
+        };
+        progressTo(0, 99);
+        auto* bar = list->verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
+        bar->setValue(10);  // the user scrolls up to read
+        progressTo(100, 149);
+        QCOMPARE(bar->value(), 10);
+        bar->setValue(bar->maximum());
+        progressTo(150, 159);
+        QCOMPARE(bar->value(), bar->maximum());
+        auto* progress = d->find<QProgressBar>("PB_Scan");
+        QCOMPARE(progress->value(), 160);
+        QCOMPARE(progress->maximum(), 251);
+        QCOMPARE(progress->text(), QStringLiteral("160 of 251 addresses"));
+        QVERIFY2(d->find<QLabel>("L_ScanTime")->text().startsWith(QStringLiteral("Elapsed 0:")),
+                 qPrintable(d->find<QLabel>("L_ScanTime")->text()));
+        QVERIFY(d->find<QLabel>("L_ScanTime")->text().endsWith(QStringLiteral(" left")));
+        d->click("Btn_StopScan");
+        d->endRun(1, threeMeters());
+        QCOMPARE(d->find<QLabel>("L_ScanEnd")->text(),
+                 QStringLiteral("Scan stopped at address 159 of 250: 3 meters found"));
+    }
+
     void stylesFollowTheRun() {
         d->open();
         const auto buttons = [this] {
@@ -199,9 +268,23 @@ private slots:
         QVERIFY(d->shown("VST") && !d->shown("LB_AvailableDevice"));
         QVERIFY(d->find<QWidget>("CB_Opt_SND_NKE")->isEnabled());
 
+        // The scan was stopped and aborted: the window says so where the results are.
+        QVERIFY(d->shown("L_ScanEnd"));
+        QCOMPARE(d->find<QLabel>("L_ScanEnd")->text(),
+                 QStringLiteral("Scan aborted before the first address: 3 meters found"));
+
+        // New Scan asks before it discards results that were not saved; No keeps them.
         const int cleared = d->engine->count("clearSlaves");
         d->click("Btn_NewScan");
+        QCOMPARE(d->boxes->texts(),
+                 QStringList{"The meters found have not been saved. Start a new scan and discard them?"});
+        QCOMPARE(d->window->currentStyle(), 3);
+        QCOMPARE(d->engine->count("clearSlaves"), cleared);
+        d->boxes->answers = {ui::MsgAnswer::Yes};
+        d->click("Btn_NewScan");
         QCOMPARE(d->window->currentStyle(), 1);
+        QVERIFY(!d->shown("L_ScanEnd"));
+        d->boxes->clear();
         QCOMPARE(d->engine->count("clearSlaves"), cleared + 1);
         QCOMPARE(buttons(), QStringList{"Btn_StartScan"});
 
@@ -257,7 +340,9 @@ private slots:
         d->open();
         // A first run left results behind; the refused start keeps them.
         d->wiredScanFinding(threeMeters());
+        d->boxes->answers = {ui::MsgAnswer::Yes};
         d->click("Btn_NewScan");
+        d->boxes->clear();
         if (wireless)
             d->choose("CB_ScanMethod", "M-Bus Wireless");
         else
