@@ -31,6 +31,10 @@ void AnswerCollector::onDatagram(std::span<const std::uint8_t> datagram, const U
     std::copy(datagram.begin(), datagram.end(), Ans_Array.begin());
     Ans_Len = datagram.size();
     Answer_Arrived.store(true, std::memory_order_release);
+    if (m_receiveAfterAnswer.exchange(false, std::memory_order_acq_rel)) {
+        m_radioHeard.store(true, std::memory_order_release);
+        m_wirelessReceive.store(true, std::memory_order_release);
+    }
 }
 
 bool AnswerCollector::hasTelegramShape(std::span<const std::uint8_t> datagram) const {

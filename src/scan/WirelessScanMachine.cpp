@@ -15,7 +15,7 @@ constexpr int kDisableAttempts = 3;
 // The eight bytes that name a meter in both modules' tables, in the Telit register order:
 // manufacturer low and high, identification bytes 0..3, version, device type.
 std::array<std::uint8_t, 8> telitAddressBytes(const WirelessAddress& meter) {
-    const auto id = static_cast<std::uint32_t>(meter.address);
+    const std::uint32_t id = meter.address;
     return {static_cast<std::uint8_t>(meter.manufacturer),
             static_cast<std::uint8_t>(meter.manufacturer >> 8),
             static_cast<std::uint8_t>(id),
@@ -204,6 +204,7 @@ void WirelessScanMachine::stepTelit() {
     if (command >= radio::kTelitSetup.size()) return;
     if ((s - sTelitFirst) % 2 == 0) {
         setState(s + 1);
+        if (command == radio::kTelitReturnToReceiving) m_link.receiveAfterAnswer(rmTelit);
         sendText(radio::telitSetupText(radio::kTelitSetup[command], m_settings.wMBusMode, m_settings.wMBusRadioChannel),
                  commandTimeout());
         return;
@@ -360,7 +361,9 @@ void WirelessScanMachine::stepRadioCrafts() {
             expect(radio::startsWithPrompt, sRcClearNext);
             return;
         case sRcExit:
-            // Leaving the module's configuration needs no answer.
+            // Leaving the module's configuration needs no answer, and the module forwards
+            // telegrams at once: reception is on before the command leaves.
+            m_link.setWirelessReceive(true, rmRadioCrafts);
             sendBytes({radio::kRcExit}, commandTimeout());
             setState(sRcStartReceiving);
             return;

@@ -138,8 +138,12 @@ protected:
     }
 
     Bytes moduleDatagram(const WirelessTelegramBuilder& builder, std::uint8_t signal = 0x50) const {
+        return moduleDatagramFor(m_module, builder, signal);
+    }
+    static Bytes moduleDatagramFor(RadioModuleSim::Module module, const WirelessTelegramBuilder& builder,
+                                   std::uint8_t signal = 0x50) {
         return builder.datagram(
-            m_module == RadioModuleSim::Module::Telit ? WirelessModule::Telit : WirelessModule::RadioCrafts, signal);
+            module == RadioModuleSim::Module::Telit ? WirelessModule::Telit : WirelessModule::RadioCrafts, signal);
     }
 
     static WirelessTelegramBuilder mode5Telegram(const Aes128::Key& key, std::uint8_t access = 0x21) {
@@ -336,6 +340,33 @@ TEST_P(Reception, ATelegramInFlightWhenReceptionStopsIsHeardNotTakenForTheAnswer
     stopAndWait();  // leaving configuration mode meets a telegram in flight as well
     EXPECT_EQ(m_worker->result(), 1);
     EXPECT_FALSE(m_converter->configurationMode());
+}
+
+// A busy channel: the module forwards telegrams the moment it receives, right behind its answer
+// to the command that starts reception and before the worker's next tick. Every one is heard.
+TEST_P(Reception, EveryTelegramRightAtTheStartOfReceptionIsHeard) {
+    constexpr std::uint32_t kBurst = 12;
+    ConverterFaults faults;
+    for (std::uint32_t k = 0; k < kBurst; ++k) {
+        const WirelessAddress meter{0x5274, 0x00500000 + k, 0x01, 0x07};
+        faults.burstOnReceiving.push_back(moduleDatagramFor(GetParam(), WirelessTelegramBuilder()
+                                                                            .link(meter)
+                                                                            .shortHeader(static_cast<std::uint8_t>(k))
+                                                                            .records(kWaterRecords)
+                                                                            .unencrypted()));
+    }
+    startConverter(GetParam(), faults);
+    startReceiving();
+    EXPECT_TRUE(waitFor([&] { return m_worker->wirelessSlaveList().size() == kBurst; }, 5s))
+        << m_worker->wirelessSlaveList().size() << " of " << kBurst << " telegrams heard";
+    for (std::uint32_t k = 0; k < kBurst; ++k) {
+        const auto meter = m_worker->wirelessSlaveList().meter(k);
+        ASSERT_TRUE(meter);
+        EXPECT_EQ(meter->ALA_Address, 0x00500000 + k);
+        EXPECT_FALSE(meter->Cripted);
+    }
+    EXPECT_EQ(m_worker->answers().droppedUnread(), 0u);
+    stopAndWait();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModules, Reception,
