@@ -68,4 +68,14 @@ std::array<std::uint8_t, 16> wirelessKeyBytes(std::string_view text) {
     return key;
 }
 
+std::string wirelessKeyText(std::span<const std::uint8_t> key) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = 0; i < 16 && i < key.size(); ++i) {
+        text += kDigits[key[i] >> 4];
+        text += kDigits[key[i] & 0x0F];
+    }
+    return text;
+}
+
 }  // namespace cardenor::scanui

@@ -57,11 +57,47 @@ std::string wiredMeterText(const scan::TSlave_MBus& m) {
            "Type = " + std::to_string(m.Medium);
 }
 
-std::string wirelessMeterText(const scan::TSlave_wMBus& m) {
-    return "Manufacturer = " + m.ALA_Manu_str + " - " +
-           "Address = " + hex(static_cast<std::uint32_t>(m.ALA_Address), 8) + " - " +
-           "Version = " + std::to_string(m.ALA_Version) + " - " + "Device Type = " + std::to_string(m.ALA_DeviceType) +
-           " - " + (m.Cripted ? "CRIPTED!!" : "");
+std::string wirelessMeterText(const scan::TSlave_wMBus& m, const MessageTable& messages) {
+    std::string text = "Manufacturer = " + m.ALA_Manu_str + " - " + "Address = " + hex(m.ALA_Address, 8) + " - " +
+                       "Version = " + std::to_string(m.ALA_Version) + " - " +
+                       "Device Type = " + std::to_string(m.ALA_DeviceType) + " - ";
+    if (m.Cripted) {
+        text += "CRIPTED!!";
+        const std::string reason = unreadableReason(m.Cripted_Reason, messages);
+        if (!reason.empty()) text += " (" + reason + ")";
+    }
+    return text;
+}
+
+std::string unreadableReason(scan::WirelessUnreadable reason, const MessageTable& messages) {
+    using enum scan::WirelessUnreadable;
+    switch (reason) {
+        case NoKey:
+            return messages[446];
+        case WrongKey:
+            return messages[447];
+        case MacFailed:
+            return messages[448];
+        case NotDecrypted:
+            return messages[449];
+        case UnknownCI:
+            return messages[450];
+        case TooShort:
+            return messages[451];
+        case Unsupported:
+            return messages[452];
+        case None:
+        case WrongLength:
+        case ListFull:
+            break;  // such telegrams never reach a meter
+    }
+    return {};
+}
+
+std::string wirelessStateText(const scan::TSlave_wMBus& m, bool keyWaiting, const MessageTable& messages) {
+    if (keyWaiting) return messages[454];
+    if (m.Cripted) return unreadableReason(m.Cripted_Reason, messages);
+    return m.Decrypted ? messages[453] : std::string();
 }
 
 std::string variableText(const scan::TVariable_MBus& v) {
@@ -92,11 +128,11 @@ std::array<std::string, kWirelessColumns> wirelessGridTexts(int index, const sca
         std::string(),
         "0x" + hex(m.Message_Type, 2),
         m.LLA_Manu_str + "(" + hex(m.LLA_Manufacturer, 4) + ")",
-        hex(static_cast<std::uint32_t>(m.LLA_Address), 8),
+        hex(m.LLA_Address, 8),
         decimalAndHex(m.LLA_Version),
         decimalAndHex(m.LLA_DeviceType),
         m.ALA_Manu_str + "(" + hex(m.ALA_Manufacturer, 4) + ")",
-        hex(static_cast<std::uint32_t>(m.ALA_Address), 8),
+        hex(m.ALA_Address, 8),
         decimalAndHex(m.ALA_Version),
         decimalAndHex(m.ALA_DeviceType),
         std::to_string(m.RSSI),
