@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/IdentificationText.h"
 #include "common/NumberText.h"
 #include "network/NetworkCodeTables.h"
 #include "network/NetworkModel.h"
@@ -153,7 +154,9 @@ bool NetworkChecker::checkWirelessPanel(const NodePanel& p, CheckResult& result)
         return false;
     };
     if (!inRange(value32(p.wMBus_ManID), 0, 0xFFFF)) return fail(322);
-    // The address is stored as typed: addresses from 0x80000000 up are kept as negative numbers.
+    // The address is stored as typed, and must be a number of 32 bits (older documents keep
+    // addresses from 0x80000000 up as negative numbers): any other text would be compiled as 0.
+    if (!identificationFromNumberText(p.wMBus_Add)) return fail(323);
     if (!inRange(value32(p.wMBus_Ver), 0, 255)) return fail(324);
     if (!inRange(value32(p.wMBus_DevType), 0, 255)) return fail(325);
     if (p.wMBus_En_Key) {
@@ -267,6 +270,7 @@ CheckResult NetworkChecker::Check_NewID(const NewIdEntries& e) const {
         if (!parseInt32(e.Node_State)) return fail(231);
         if (!parseInt32(e.Ident_Num)) return fail(232);
         if (e.Form_Type == 3 && !parseInt32(e.RSSI)) return fail(367);
+        if (e.Form_Type == 3 && !identificationFromNumberText(e.wMBus_Add)) return fail(323);
     }
     // The pasted node's own variables, as far as they are checked, for the comparison among them.
     TNodo pasted;
