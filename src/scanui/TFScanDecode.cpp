@@ -27,6 +27,7 @@
 #include <system_error>
 
 #include "base/DeviceCatalog.h"
+#include "base/RadioModes.h"
 #include "base/SerialPorts.h"
 #include "base/Settings.h"
 #include "scanui/ConverterAddress.h"
@@ -287,9 +288,10 @@ void TFScanDecode::createOptions() {
     CB_MBus_Parity =
         makeCombo("CB_MBus_Parity", {QStringLiteral("NONE"), QStringLiteral("EVEN"), QStringLiteral("ODD")}, 1);
     labelled(R::Parity, L_MBus_Parity, "L_MBus_Parity", CB_MBus_Parity);
-    CB_wMBus_Mode = makeCombo(
-        "CB_wMBus_Mode",
-        {QStringLiteral("S"), QStringLiteral("T"), QStringLiteral("N1"), QStringLiteral("N2"), QStringLiteral("C")}, 0);
+    QStringList modes;
+    for (const RadioMode& mode : kRadioModes)
+        modes << QString::fromLatin1(mode.name.data(), static_cast<int>(mode.name.size()));
+    CB_wMBus_Mode = makeCombo("CB_wMBus_Mode", modes, 0);
     labelled(R::Mode, L_wMBus_Mode, "L_wMBus_Mode", CB_wMBus_Mode);
     CB_wMBus_Radio_Channel =
         makeCombo("CB_wMBus_Radio_Channel",
