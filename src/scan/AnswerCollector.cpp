@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "scan/WirelessDatagram.h"
+
 namespace cardenor::scan {
 
 void AnswerCollector::onDatagram(std::span<const std::uint8_t> datagram, const UdpPeer& from) {
@@ -38,8 +40,8 @@ void AnswerCollector::onDatagram(std::span<const std::uint8_t> datagram, const U
 }
 
 bool AnswerCollector::hasTelegramShape(std::span<const std::uint8_t> datagram) const {
-    const std::size_t moduleBytes = m_radioModule.load(std::memory_order_relaxed) == rmTelit ? 3 : 1;
-    return !datagram.empty() && datagram.size() == datagram[0] + moduleBytes;
+    const bool telit = m_radioModule.load(std::memory_order_relaxed) == rmTelit;
+    return WirelessDatagram::lengthFits(datagram, telit ? WirelessModule::Telit : WirelessModule::RadioCrafts);
 }
 
 }  // namespace cardenor::scan
