@@ -100,7 +100,12 @@ bool WirelessScanMachine::Insert_Wireless_Key(int index, const Aes128::Key& key)
     request.meter = {meter->ALA_Manufacturer, meter->ALA_Address, meter->ALA_Version, meter->ALA_DeviceType};
     request.position = meter->RadioCrafts_Ind_Tab_Decript;
     if (radioModule() == rmRadioCrafts && request.position < radio::kRcFirstPosition) {
-        if (Index_RadioCrafts_Position_Used > radio::kRcLastPosition) return false;
+        if (Index_RadioCrafts_Position_Used > radio::kRcLastPosition) {
+            // The module's key table is full: the meter keeps the key and its telegrams are
+            // decrypted here; the module is not programmed.
+            m_meters.setKey(static_cast<std::size_t>(index), key);
+            return true;
+        }
         request.position = Index_RadioCrafts_Position_Used++;
         m_meters.setTablePosition(static_cast<std::size_t>(index), request.position);
     }

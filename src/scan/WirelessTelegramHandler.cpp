@@ -153,7 +153,7 @@ WirelessTelegramHandler::Opened WirelessTelegramHandler::open(const WirelessTele
     // layer); mode 7 needs the message counter of the authentication and fragmentation layer.
     // Other combinations are left to the radio module.
     const bool decryptable = (mode == 5 && !layout.afl) || (mode == 7 && layout.afl);
-    if (!key) return plain ? Opened{WrongKey, false, plain} : Opened{NoKey};
+    if (!key) return {NoKey};
     if (!decryptable) return plain ? Opened{WrongKey, false, plain} : Opened{NotDecrypted};
 
     const std::size_t encrypted = layout.encryptedBlocks() * 16;

@@ -459,6 +459,38 @@ TEST_F(WirelessScan, RadioCraftsKeyInstalledDuringReception) {
     stopAndWait();
 }
 
+// The RadioCrafts key table holds 64 meters; the 65th meter's key is kept by the tool, which
+// decrypts its telegrams itself.
+TEST_F(WirelessScan, BeyondAFullRadioCraftsKeyTableTheToolDecryptsItself) {
+    startConverter(RadioModuleSim::Module::RadioCrafts);
+    startReceiving();
+    constexpr std::uint32_t kMeters = 65;
+    for (std::uint32_t k = 0; k < kMeters; ++k) {
+        const WirelessAddress meter{0x5274, 0x00700000 + k, 0x01, 0x07};
+        ASSERT_TRUE(m_converter->sendRadio(
+            moduleDatagram(WirelessTelegramBuilder().link(meter).shortHeader(1).records(kWaterRecords).mode5(kKey))));
+        // One at a time, so that none is lost in the socket's buffer.
+        ASSERT_TRUE(waitFor([&] { return m_worker->wirelessSlaveList().size() == k + 1; }, 5s)) << k;
+    }
+    for (std::uint32_t k = 0; k < kMeters; ++k) {
+        const auto meter = m_worker->wirelessSlaveList().meter(k);
+        ASSERT_TRUE(meter);
+        EXPECT_EQ(meter->Cripted_Reason, WirelessUnreadable::NoKey);
+        EXPECT_TRUE(m_worker->Insert_Wireless_Key(static_cast<int>(k), kKey)) << k;
+    }
+    const auto last = m_worker->wirelessSlaveList().meter(kMeters - 1);
+    EXPECT_EQ(last->RadioCrafts_Ind_Tab_Decript, -1);  // no position in the module's table
+    EXPECT_TRUE(last->Enable_Key);
+    ASSERT_TRUE(waitFor([&] { return m_worker->wirelessKeysSettled(); }, 60s));
+    const WirelessAddress lastMeter{0x5274, 0x00700000 + kMeters - 1, 0x01, 0x07};
+    const MeterSeen heard = hear(
+        moduleDatagram(WirelessTelegramBuilder().link(lastMeter).shortHeader(2).records(kWaterRecords).mode5(kKey)));
+    EXPECT_EQ(heard.index, static_cast<int>(kMeters - 1));
+    EXPECT_FALSE(heard.meter.Cripted);
+    EXPECT_EQ(firstValue(heard.meter), "45230100");
+    stopAndWait();
+}
+
 TEST_F(WirelessScan, AKeyOutsideReceptionIsRefusedAndChangesNothing) {
     startConverter(RadioModuleSim::Module::Telit);
     EXPECT_FALSE(m_worker->Insert_Wireless_Key(0, kKey));  // no run

@@ -241,6 +241,31 @@ TEST_F(WirelessHandler, FillersAloneDoNotLetAWrongKeyThrough) {
     EXPECT_TRUE(meter(result.index).List_Var.empty());
 }
 
+TEST_F(WirelessHandler, EncryptedDataThatHappenToStartWithFillersAreStillDecrypted) {
+    // One key in about 65536 makes the first two encrypted bytes 2F 2F: such a telegram is not
+    // taken for one the radio module decrypted, and without the key its reason is "no key".
+    Aes128::Key key = kCountingKey;
+    Bytes frame;
+    const std::size_t data = 15;  // CI 7A: the data follow the 4 bytes of the short header
+    for (std::uint32_t n = 0;; ++n) {
+        key[12] = static_cast<std::uint8_t>(n >> 24);
+        key[13] = static_cast<std::uint8_t>(n >> 16);
+        key[14] = static_cast<std::uint8_t>(n >> 8);
+        key[15] = static_cast<std::uint8_t>(n);
+        frame = gas().shortHeader(1).mode5(key).frame();
+        if (frame[data] == 0x2F && frame[data + 1] == 0x2F) break;
+        ASSERT_LT(n, 10'000'000u);
+    }
+    EXPECT_EQ(handle(telit(frame)).reason, NoKey);
+    WirelessSlaveList keyed;
+    keyed.presetKey({kGasMeter.manufacturer, kGasMeter.address, key});
+    WirelessTelegramHandler handler(keyed);
+    const auto result = handler.handle(telit(frame), WirelessModule::Telit, kNow);
+    EXPECT_EQ(result.reason, None) << unreadableText(result.reason);
+    EXPECT_TRUE(result.decrypted);
+    EXPECT_EQ(values(keyed.meter(0).value()), kGasValues);
+}
+
 TEST_F(WirelessHandler, AWrongKeyClearsTheValuesOfTheTelegramBefore) {
     preset(kGasMeter, kCountingKey);
     const Bytes good = telit(gas().shortEll(0x20, 3).shortHeader(1).mode5(kCountingKey).frame());
