@@ -70,28 +70,12 @@ std::string wirelessMeterText(const scan::TSlave_wMBus& m, const MessageTable& m
 }
 
 std::string unreadableReason(scan::WirelessUnreadable reason, const MessageTable& messages) {
-    using enum scan::WirelessUnreadable;
-    switch (reason) {
-        case NoKey:
-            return messages[446];
-        case WrongKey:
-            return messages[447];
-        case MacFailed:
-            return messages[448];
-        case NotDecrypted:
-            return messages[449];
-        case UnknownCI:
-            return messages[450];
-        case TooShort:
-            return messages[451];
-        case Unsupported:
-            return messages[452];
-        case None:
-        case WrongLength:
-        case ListFull:
-            break;  // such telegrams never reach a meter
-    }
-    return {};
+    // The message of each reason, in the order of WirelessUnreadable; 0 for those that never reach
+    // a meter (readable, wrong length, list full).
+    static constexpr int kMessages[] = {0, 0, 451, 450, 446, 447, 448, 449, 452, 0};
+    const auto at = static_cast<std::size_t>(reason);
+    const int index = at < std::size(kMessages) ? kMessages[at] : 0;
+    return index == 0 ? std::string() : messages[index];
 }
 
 std::string wirelessStateText(const scan::TSlave_wMBus& m, bool keyWaiting, const MessageTable& messages) {
