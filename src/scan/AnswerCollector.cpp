@@ -40,8 +40,7 @@ void AnswerCollector::onDatagram(std::span<const std::uint8_t> datagram, const U
 }
 
 bool AnswerCollector::hasTelegramShape(std::span<const std::uint8_t> datagram) const {
-    const bool telit = m_radioModule.load(std::memory_order_relaxed) == rmTelit;
-    return WirelessDatagram::lengthFits(datagram, telit ? WirelessModule::Telit : WirelessModule::RadioCrafts);
+    return WirelessDatagram::lengthFits(datagram, WirelessDatagram::of(m_radioModule.load(std::memory_order_relaxed)));
 }
 
 }  // namespace cardenor::scan
