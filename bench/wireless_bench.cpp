@@ -27,7 +27,7 @@ void handleTelegrams(benchmark::State& state, bool mode7) {
     WirelessSlaveList list;
     std::vector<std::vector<std::uint8_t>> datagrams;
     for (int i = 0; i < kMeters; ++i) {
-        const WirelessAddress meter{0x1593, 0x10000000 + i, 0x33, 0x03};
+        const WirelessAddress meter{0x1593, 0x10000000u + static_cast<std::uint32_t>(i), 0x33, 0x03};
         WirelessTelegramBuilder builder = WirelessTelegramBuilder().link(meter).records(kRecords);
         if (i % 2 == 0) {
             builder.shortHeader(static_cast<std::uint8_t>(i));

@@ -40,7 +40,7 @@ std::vector<TSlave_MBus> wiredMeters() {
 
 std::vector<TSlave_wMBus> wirelessMeters() {
     TSlave_wMBus meter;
-    meter.ALA_Address = -5;
+    meter.ALA_Address = 0xFFFFFFFB;
     meter.ALA_Manu_str = "A&B";
     meter.Enable_Key = true;
     const std::array<std::uint8_t, 14> records{0x2F, 0x04, 0x13, 0x15, 0xCD, 0x5B, 0x07,

@@ -58,6 +58,7 @@ public:
     void Notify_Slave_List(int, int, int, int) override { __builtin_trap(); }  // wired only
     void notifySelection(std::string_view, SelectionAnswer) override { __builtin_trap(); }
     void setWirelessReceive(bool on, TRadioModule) override { receiving = on; }
+    void receiveAfterAnswer(TRadioModule) override {}
 
     bool scriptDone() const { return m_script.done(); }
     void requestStop() { m_stop = true; }

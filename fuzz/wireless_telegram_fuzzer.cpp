@@ -2,13 +2,15 @@
 // received, and with the L field made to fit so that the layouts behind it are reached; without
 // a key, and with the fixed key 000102..0F entered for the telegram's meter so that the mode 5
 // and mode 7 paths run (the seeds are encrypted with it). Checks that a telegram shows values
-// only when it was read, and that the meter list holds exactly the handled meter.
+// only when it was read, and that the meter list holds exactly the handled meter. The input is
+// also read as a frame that may carry the CRCs of frame format A or B, as decode --wireless does.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "scan/WirelessDatagram.h"
+#include "scan/WirelessFrameFormat.h"
 #include "scan/WirelessTelegramHandler.h"
 #include "scan/WirelessTelegramLayout.h"
 
@@ -61,11 +63,23 @@ void handle(std::span<const std::uint8_t> datagram, WirelessModule module, bool 
     }
 }
 
+void checkFrameFormat(std::span<const std::uint8_t> bytes) {
+    const auto frame = WirelessFrameFormat::recognise(bytes);
+    if (!frame) return;
+    if (frame->bytes.size() > bytes.size() || frame->bytes.empty()) __builtin_trap();
+    if (frame->format == WirelessFrameFormat::Format::None && frame->bytes.size() != bytes.size()) __builtin_trap();
+    if (frame->format == WirelessFrameFormat::Format::B && frame->bytes.size() != std::size_t{frame->bytes[0]} + 1) {
+        __builtin_trap();
+    }
+    if (frame->badBlock == 0) handle(frame->bytes, WirelessModule::None, true);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> input(data, size);
     checkLayout(input);
+    checkFrameFormat(input);
     for (const WirelessModule module : {WirelessModule::Telit, WirelessModule::RadioCrafts, WirelessModule::None}) {
         handle(input, module, false);
         const std::size_t trailing = WirelessDatagram::trailingBytes(module);

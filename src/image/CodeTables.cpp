@@ -2,13 +2,14 @@
 
 #include <array>
 
+#include "base/RadioModes.h"
+
 namespace cardenor::image {
 
 namespace {
 
 constexpr std::array<std::uint32_t, 8> kMeterBaud{300, 600, 1200, 2400, 4800, 9600, 19200, 38400};
 constexpr std::array<std::uint32_t, 8> kModbusBaud{1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
-constexpr std::array<std::uint8_t, 5> kRadioMode{1, 5, 15, 17, 11};
 constexpr std::array<int, 5> kProtocol{0, 1, 0, 0, 1};
 
 template <typename Table>
@@ -30,7 +31,7 @@ std::uint32_t modbusBaudRate(std::int32_t index) { return inTable(kModbusBaud, i
 
 std::uint8_t parityCode(std::int32_t index) { return static_cast<std::uint8_t>(exchangeOneAndTwo(index)); }
 
-std::uint8_t radioModeCode(std::int32_t index) { return inTable(kRadioMode, index) ? kRadioMode[index] : 1; }
+std::uint8_t radioModeCode(std::int32_t index) { return static_cast<std::uint8_t>(radioModeAt(index).code); }
 
 int protocolCode(std::int32_t index) { return inTable(kProtocol, index) ? kProtocol[index] : -1; }
 

@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "common/IdentificationText.h"
+#include "common/NumberText.h"
 #include "network/NetworkCodeTables.h"
 #include "network/NetworkModel.h"
 #include "ui/UiText.h"
@@ -27,6 +29,33 @@ QLineEdit* edit(QWidget* parent, const char* name) {
     auto* e = named(new QLineEdit(parent), name);
     e->setMaximumWidth(180);
     return e;
+}
+
+QString hexByte(unsigned value) {
+    return "0x" + QString::number(value, 16).rightJustified(2, QLatin1Char('0')).toUpper();
+}
+
+// The wireless address as printed on the meter ("87654321"); a text that is no address as it is.
+QString shownAddress(const std::string& stored) {
+    const auto id = identificationFromNumberText(stored);
+    return id ? qs(identificationText(*id)) : qs(stored);
+}
+
+// A key byte as on the key sheet ("0x2B"); a text that is no byte as it is.
+QString shownKeyByte(const std::string& stored) {
+    const auto value = parseInt32(stored);
+    return value && *value >= 0 && *value <= 255 ? hexByte(static_cast<unsigned>(*value)) : qs(stored);
+}
+
+// What the user typed for the address: the 8 digits as printed become "0x" and the 8 digits (the
+// document's number text for the same 4 bytes); any other text is kept and checked as typed.
+std::string typedAddress(const QString& text) {
+    const std::string typed = utf8(text);
+    const std::string trimmed = utf8(text.trimmed());
+    if (trimmed.size() == 8) {
+        if (const auto id = identificationFromTyped(trimmed)) return "0x" + identificationText(*id);
+    }
+    return typed;
 }
 
 }  // namespace
@@ -197,6 +226,7 @@ MeterNodePage::MeterNodePage(AppState& state, QWidget* parent)
     for (int i = 1; i <= codes::kCutAfterEntries; ++i) m_cut->addItem(QString::number(i));
 
     connect(m_type, &QComboBox::currentIndexChanged, this, [this] { applyMBusType(); });
+    connect(m_keys[0], &QLineEdit::textEdited, this, [this](const QString& text) { spreadKey(text); });
     Nodes_Move_Elements();
 }
 
@@ -266,6 +296,19 @@ void MeterNodePage::applyMBusType() {
 
 QString MeterNodePage::selectedAddressText() const { return m_secondary->isChecked() ? m_sec->text() : m_pri->text(); }
 
+void MeterNodePage::spreadKey(const QString& text) {
+    QString digits = text;
+    digits.remove(QLatin1Char(' '));
+    if (digits.size() != 32) return;
+    std::array<unsigned, 16> bytes{};
+    for (int k = 0; k < 16; ++k) {
+        bool ok = false;
+        bytes[static_cast<std::size_t>(k)] = digits.mid(2 * k, 2).toUInt(&ok, 16);
+        if (!ok) return;
+    }
+    for (int k = 0; k < 16; ++k) m_keys[k]->setText(hexByte(bytes[static_cast<std::size_t>(k)]));
+}
+
 NodePanel MeterNodePage::panel() const {
     NodePanel p;
     p.Enable = m_enable->isChecked();
@@ -287,11 +330,14 @@ NodePanel MeterNodePage::panel() const {
     p.MSD_Offset = utf8(m_msdOffset->text());
     p.Access_Number = utf8(m_access->text());
     p.wMBus_ManID = utf8(m_manId->text());
-    p.wMBus_Add = utf8(m_add->text());
+    p.wMBus_Add = m_add->text() == m_addShown.shown ? m_addShown.stored : typedAddress(m_add->text());
     p.wMBus_Ver = utf8(m_ver->text());
     p.wMBus_DevType = utf8(m_devType->text());
     p.wMBus_En_Key = m_enKey->isChecked();
-    for (int k = 0; k < 16; ++k) p.wMBus_Key[k] = utf8(m_keys[k]->text());
+    for (int k = 0; k < 16; ++k) {
+        const ShownText& shown = m_keyShown[static_cast<std::size_t>(k)];
+        p.wMBus_Key[k] = m_keys[k]->text() == shown.shown ? shown.stored : utf8(m_keys[k]->text());
+    }
     p.wMBus_NodeState = utf8(m_wState->text());
     p.wMBus_Ident = utf8(m_wIdent->text());
     p.wMBus_RSSI = utf8(m_wRssi->text());
@@ -325,11 +371,16 @@ void MeterNodePage::setPanel(const NodePanel& p) {
     m_msdOffset->setText(qs(p.MSD_Offset));
     m_access->setText(qs(p.Access_Number));
     m_manId->setText(qs(p.wMBus_ManID));
-    m_add->setText(qs(p.wMBus_Add));
+    m_addShown = {p.wMBus_Add, shownAddress(p.wMBus_Add)};
+    m_add->setText(m_addShown.shown);
     m_ver->setText(qs(p.wMBus_Ver));
     m_devType->setText(qs(p.wMBus_DevType));
     m_enKey->setChecked(p.wMBus_En_Key);
-    for (int k = 0; k < 16; ++k) m_keys[k]->setText(qs(p.wMBus_Key[k]));
+    for (int k = 0; k < 16; ++k) {
+        ShownText& shown = m_keyShown[static_cast<std::size_t>(k)];
+        shown = {p.wMBus_Key[k], shownKeyByte(p.wMBus_Key[k])};
+        m_keys[k]->setText(shown.shown);
+    }
     m_wState->setText(qs(p.wMBus_NodeState));
     m_wIdent->setText(qs(p.wMBus_Ident));
     m_wRssi->setText(qs(p.wMBus_RSSI));

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <array>
+#include <string>
 
 #include "base/AppState.h"
 #include "network/NodePanel.h"
@@ -34,6 +35,17 @@ public:
 private:
     void Nodes_Move_Elements();
     bool wirelessSelected() const;
+    // A 32-digit key pasted or typed into the first key field fills all sixteen.
+    void spreadKey(const QString& text);
+
+    // A field that shows a stored number text in the form printed on the meter or its key sheet:
+    // left unchanged, it gives back the stored text, so the document keeps its form.
+    struct ShownText {
+        std::string stored;
+        QString shown;
+    };
+    ShownText m_addShown;
+    std::array<ShownText, 16> m_keyShown;
 
     AppState& m_state;
     bool m_wirelessModel;

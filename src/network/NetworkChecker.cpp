@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/IdentificationText.h"
 #include "common/NumberText.h"
 #include "network/NetworkCodeTables.h"
 #include "network/NetworkModel.h"
@@ -154,7 +155,9 @@ bool NetworkChecker::checkWirelessPanel(const NodePanel& p, CheckResult& result)
         return false;
     };
     if (!inRange(value32(p.wMBus_ManID), ranges::kManufacturerId)) return fail(ranges::kManufacturerId.message);
-    // The address is stored as typed: addresses from 0x80000000 up are kept as negative numbers.
+    // The address is stored as typed, and must be a number of 32 bits (older documents keep
+    // addresses from 0x80000000 up as negative numbers): any other text would be compiled as 0.
+    if (!identificationFromNumberText(p.wMBus_Add)) return fail(323);
     if (!inRange(value32(p.wMBus_Ver), ranges::kVersion)) return fail(ranges::kVersion.message);
     if (!inRange(value32(p.wMBus_DevType), ranges::kDeviceType)) return fail(ranges::kDeviceType.message);
     if (p.wMBus_En_Key) {
@@ -270,6 +273,7 @@ CheckResult NetworkChecker::Check_NewID(const NewIdEntries& e) const {
         if (!parseInt32(e.Node_State)) return fail(231);
         if (!parseInt32(e.Ident_Num)) return fail(232);
         if (e.Form_Type == 3 && !parseInt32(e.RSSI)) return fail(367);
+        if (e.Form_Type == 3 && !identificationFromNumberText(e.wMBus_Add)) return fail(323);
     }
     // The pasted node's own variables, as far as they are checked, for the comparison among them.
     TNodo pasted;

@@ -1,6 +1,7 @@
 #include "params/ParGenLayout.h"
 
 #include "base/DeviceCatalog.h"
+#include "base/RadioModes.h"
 
 namespace cardenor {
 
@@ -105,7 +106,11 @@ const std::vector<std::string>& protocolEntries() {
     return e;
 }
 const std::vector<std::string>& wMBusModeEntries() {
-    static const std::vector<std::string> e = {"S", "T", "N1", "N2", "C"};
+    static const std::vector<std::string> e = [] {
+        std::vector<std::string> names;
+        for (const RadioMode& mode : kRadioModes) names.emplace_back(mode.name);
+        return names;
+    }();
     return e;
 }
 const std::vector<std::string>& radioChannelEntries() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "scan/WirelessDatagram.h"
+
 namespace cardenor::scan {
 
 void AnswerCollector::onDatagram(std::span<const std::uint8_t> datagram, const UdpPeer& from) {
@@ -31,11 +33,14 @@ void AnswerCollector::onDatagram(std::span<const std::uint8_t> datagram, const U
     std::copy(datagram.begin(), datagram.end(), Ans_Array.begin());
     Ans_Len = datagram.size();
     Answer_Arrived.store(true, std::memory_order_release);
+    if (m_receiveAfterAnswer.exchange(false, std::memory_order_acq_rel)) {
+        m_radioHeard.store(true, std::memory_order_release);
+        m_wirelessReceive.store(true, std::memory_order_release);
+    }
 }
 
 bool AnswerCollector::hasTelegramShape(std::span<const std::uint8_t> datagram) const {
-    const std::size_t moduleBytes = m_radioModule.load(std::memory_order_relaxed) == rmTelit ? 3 : 1;
-    return !datagram.empty() && datagram.size() == datagram[0] + moduleBytes;
+    return WirelessDatagram::lengthFits(datagram, WirelessDatagram::of(m_radioModule.load(std::memory_order_relaxed)));
 }
 
 }  // namespace cardenor::scan

@@ -39,9 +39,17 @@ public:
     // switched off: one with a telegram's shape goes to the sink, never taken for the answer.
     void setTelegramSink(TelegramSink sink) { m_sink = std::move(sink); }
     void setWirelessReceive(bool on, TRadioModule module) {
+        m_receiveAfterAnswer.store(false, std::memory_order_relaxed);
         m_radioModule.store(module, std::memory_order_relaxed);
         if (on) m_radioHeard.store(true, std::memory_order_release);
         m_wirelessReceive.store(on, std::memory_order_release);
+    }
+    // Reception starts on the listener thread the moment the answer to the command now being
+    // sent arrives (the module forwards telegrams right after it), not when the worker reads it
+    // a tick later: every telegram behind the answer is heard. Call before sending the command.
+    void receiveAfterAnswer(TRadioModule module) {
+        m_radioModule.store(module, std::memory_order_relaxed);
+        m_receiveAfterAnswer.store(true, std::memory_order_release);
     }
     // Before a run: reception off, and no telegram can still be in flight.
     void forgetRadio() {
@@ -74,6 +82,7 @@ private:
     std::atomic<std::uint64_t> m_converter{0};
     std::atomic<bool> m_wirelessReceive{false};
     std::atomic<bool> m_radioHeard{false};
+    std::atomic<bool> m_receiveAfterAnswer{false};
     std::atomic<TRadioModule> m_radioModule{rmTelit};
     TelegramSink m_sink;
 

@@ -6,17 +6,15 @@ namespace cardenor::scan::radio {
 
 namespace {
 
-struct ModeByte {
-    int code;
-    std::uint8_t value;
-};
-// RadioCrafts mode register values; any other code selects 03.
-constexpr std::array<ModeByte, 4> kRcModeBytes = {{{5, 0x01}, {11, 0x0A}, {15, 0x11}, {17, 0x10}}};
+// The RadioCrafts mode register value of a code that is no mode (that of mode S).
 constexpr std::uint8_t kRcDefaultModeByte = 0x03;
 
 }  // namespace
 
-bool isNarrowBand(int modeCode) { return modeCode == 15 || modeCode == 17; }
+bool isNarrowBand(int modeCode) {
+    const auto mode = radioModeOfCode(modeCode);
+    return mode && mode->narrowBand;
+}
 
 std::string telitRegister(int reg, int value) {
     return "ATS" + std::to_string(reg) + "=" + std::to_string(value) + "\r";
@@ -35,9 +33,8 @@ std::string telitSetupText(const TelitSetupCommand& command, int modeCode, int c
 }
 
 std::array<std::uint8_t, 16> radioCraftsMemory(int modeCode) {
-    const auto it = std::find_if(kRcModeBytes.begin(), kRcModeBytes.end(),
-                                 [modeCode](const ModeByte& m) { return m.code == modeCode; });
-    const std::uint8_t mode = it == kRcModeBytes.end() ? kRcDefaultModeByte : it->value;
+    const auto known = radioModeOfCode(modeCode);
+    const std::uint8_t mode = known ? known->radioCrafts : kRcDefaultModeByte;
     return {0x03, mode, 0x04, 0x00, 0x05, 0x01, 0x12, 0x01, 0x16, 0x17, 0x3A, 0x01, 0x3D, 0x02, 0x37, 0x01};
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/RadioModes.h"
+
 namespace cardenor::scan {
 
 // The converter's configuration mode and the two radio modules it may carry: the Telit module
@@ -22,11 +24,7 @@ inline constexpr std::string_view kTelit = "\n\rTELIT\n\r";
 inline constexpr std::string_view kRadioCrafts = "\n\rRADIOCRAFTS\n\r";
 
 // The user's radio modes and the codes the converter and its modules use for them.
-struct RadioMode {
-    std::string_view name;
-    int code;
-};
-inline constexpr std::array<RadioMode, 5> kRadioModes = {{{"S", 1}, {"T", 5}, {"N1", 15}, {"N2", 17}, {"C", 11}}};
+using cardenor::kRadioModes;
 // Radio channels 0..8: "1a @ 4800 bps" .. "2b @ 4800 bps".
 inline constexpr int kRadioChannels = 9;
 

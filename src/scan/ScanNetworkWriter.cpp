@@ -4,6 +4,7 @@
 #include <array>
 
 #include "common/HexText.h"
+#include "common/IdentificationText.h"
 #include "common/XmlText.h"
 #include "network/NetworkDocument.h"
 #include "scan/ScanDataFields.h"
@@ -245,7 +246,7 @@ bool ScanNetworkWriter::addWireless(const TSlave_wMBus& meter, std::size_t k) {
     if (!addNodeRegisters(node, 2, 1, name)) return false;
     setNumber(node, "MBus_Type", 0);
     setNumber(node, "wMBus_ManID", meter.ALA_Manufacturer);
-    setNumber(node, "wMBus_Add", meter.ALA_Address);
+    setText(node, "wMBus_Add", identificationDocumentText(meter.ALA_Address));
     setNumber(node, "wMBus_Ver", meter.ALA_Version);
     setNumber(node, "wMBus_DevType", meter.ALA_DeviceType);
     setFlag(node, "wMBus_En_Key", meter.Enable_Key);

@@ -1,5 +1,7 @@
 #include "scan/TMBusScanDecode.h"
 
+#include "scan/WirelessDatagram.h"
+
 namespace cardenor::scan {
 
 namespace {
@@ -22,8 +24,7 @@ TMBusScanDecode::TMBusScanDecode(ScanTransport transport, ScanTiming timing, std
     m_telegramHandler.setProgress(
         [this](int index, const TSlave_wMBus& meter) { Notify_Wireless_Slave(index, meter); });
     m_collector.setTelegramSink([this](std::span<const std::uint8_t> telegram) {
-        m_telegramHandler.handle(
-            telegram, m_collector.radioModule() == rmTelit ? WirelessModule::Telit : WirelessModule::RadioCrafts);
+        m_telegramHandler.handle(telegram, WirelessDatagram::of(m_collector.radioModule()));
     });
     UDP_Server.setHandler([this](std::span<const std::uint8_t> datagram, const UdpPeer& from) {
         m_collector.onDatagram(datagram, from);

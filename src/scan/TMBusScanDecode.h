@@ -165,6 +165,7 @@ private:
     void clearAbort() override { FAbortScan.store(false, std::memory_order_release); }
     void clearStop() override { FStopScan.store(false, std::memory_order_release); }
     void setWirelessReceive(bool on, TRadioModule module) override { m_collector.setWirelessReceive(on, module); }
+    void receiveAfterAnswer(TRadioModule module) override { m_collector.receiveAfterAnswer(module); }
     void setResult(int result) override { FResult.store(result, std::memory_order_release); }
     void converterLost(std::string_view lastAnswered) override { m_lostAfter = lastAnswered; }
     void endRun() override;

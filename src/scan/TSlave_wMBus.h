@@ -17,12 +17,12 @@ struct TSlave_wMBus {
     std::uint8_t Message_Type = 0;  // C field of the first telegram
     std::uint16_t LLA_Manufacturer = 0;
     std::string LLA_Manu_str;
-    std::int32_t LLA_Address = 0;  // link-layer identification, bytes 4..7 little-endian
+    std::uint32_t LLA_Address = 0;  // link-layer identification, bytes 4..7 little-endian
     std::uint8_t LLA_Version = 0;
     std::uint8_t LLA_DeviceType = 0;
     std::uint16_t ALA_Manufacturer = 0;
     std::string ALA_Manu_str;
-    std::int32_t ALA_Address = 0;
+    std::uint32_t ALA_Address = 0;
     std::uint8_t ALA_Version = 0;
     std::uint8_t ALA_DeviceType = 0;
     std::int8_t RSSI = 0;                              // dBm, of the last telegram
@@ -37,6 +37,8 @@ struct TSlave_wMBus {
 
     // Why the last telegram could not be read (no key, wrong key, MAC failed, ...); None when it could.
     WirelessUnreadable Cripted_Reason = WirelessUnreadable::None;
+    // The last telegram was decrypted here with the meter's key (not by the radio module, not plain).
+    bool Decrypted = false;
 };
 
 }  // namespace cardenor::scan

@@ -9,7 +9,7 @@ namespace cardenor::scan {
 // and device type.
 struct WirelessAddress {
     std::uint16_t manufacturer = 0;
-    std::int32_t address = 0;
+    std::uint32_t address = 0;
     std::uint8_t version = 0;
     std::uint8_t deviceType = 0;
 

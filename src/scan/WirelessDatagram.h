@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "scan/ScanTypes.h"
 #include "scan/WirelessModule.h"
 
 namespace cardenor::scan {
@@ -34,6 +35,11 @@ public:
     static std::optional<std::int8_t> rssi(std::span<const std::uint8_t> datagram, WirelessModule module);
 
     static std::string_view moduleName(WirelessModule module);
+
+    // The datagrams of the radio module the converter reported.
+    static WirelessModule of(TRadioModule module) {
+        return module == rmTelit ? WirelessModule::Telit : WirelessModule::RadioCrafts;
+    }
 };
 
 }  // namespace cardenor::scan

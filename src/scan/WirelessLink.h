@@ -12,6 +12,8 @@ public:
     virtual void clearStop() = 0;
     // On: datagrams from the converter are radio telegrams of this module (Wireless_Receive_Message).
     virtual void setWirelessReceive(bool on, TRadioModule module) = 0;
+    // Reception switches on when the answer to the next command arrives (on the listener thread).
+    virtual void receiveAfterAnswer(TRadioModule module) = 0;
 };
 
 }  // namespace cardenor::scan

@@ -15,7 +15,7 @@ constexpr int kDisableAttempts = 3;
 // The eight bytes that name a meter in both modules' tables, in the Telit register order:
 // manufacturer low and high, identification bytes 0..3, version, device type.
 std::array<std::uint8_t, 8> telitAddressBytes(const WirelessAddress& meter) {
-    const auto id = static_cast<std::uint32_t>(meter.address);
+    const std::uint32_t id = meter.address;
     return {static_cast<std::uint8_t>(meter.manufacturer),
             static_cast<std::uint8_t>(meter.manufacturer >> 8),
             static_cast<std::uint8_t>(id),
@@ -100,7 +100,12 @@ bool WirelessScanMachine::Insert_Wireless_Key(int index, const Aes128::Key& key)
     request.meter = {meter->ALA_Manufacturer, meter->ALA_Address, meter->ALA_Version, meter->ALA_DeviceType};
     request.position = meter->RadioCrafts_Ind_Tab_Decript;
     if (radioModule() == rmRadioCrafts && request.position < radio::kRcFirstPosition) {
-        if (Index_RadioCrafts_Position_Used > radio::kRcLastPosition) return false;
+        if (Index_RadioCrafts_Position_Used > radio::kRcLastPosition) {
+            // The module's key table is full: the meter keeps the key and its telegrams are
+            // decrypted here; the module is not programmed.
+            m_meters.setKey(static_cast<std::size_t>(index), key);
+            return true;
+        }
         request.position = Index_RadioCrafts_Position_Used++;
         m_meters.setTablePosition(static_cast<std::size_t>(index), request.position);
     }
@@ -204,6 +209,7 @@ void WirelessScanMachine::stepTelit() {
     if (command >= radio::kTelitSetup.size()) return;
     if ((s - sTelitFirst) % 2 == 0) {
         setState(s + 1);
+        if (command == radio::kTelitReturnToReceiving) m_link.receiveAfterAnswer(rmTelit);
         sendText(radio::telitSetupText(radio::kTelitSetup[command], m_settings.wMBusMode, m_settings.wMBusRadioChannel),
                  commandTimeout());
         return;
@@ -360,7 +366,9 @@ void WirelessScanMachine::stepRadioCrafts() {
             expect(radio::startsWithPrompt, sRcClearNext);
             return;
         case sRcExit:
-            // Leaving the module's configuration needs no answer.
+            // Leaving the module's configuration needs no answer, and the module forwards
+            // telegrams at once: reception is on before the command leaves.
+            m_link.setWirelessReceive(true, rmRadioCrafts);
             sendBytes({radio::kRcExit}, commandTimeout());
             setState(sRcStartReceiving);
             return;

@@ -83,9 +83,10 @@ public:
     TRadioModule radioModule() const { return RadioModule.load(std::memory_order_acquire); }
 
     // Installs a meter key during reception (any thread). False, changing nothing on the meter,
-    // unless the machine is receiving and `index` is a meter of the list; with a RadioCrafts module
-    // also when its key table has no free position left. On success the meter keeps the key (the
-    // telegram handler decrypts with it) and the module is programmed from the next tick on.
+    // unless the machine is receiving and `index` is a meter of the list. On success the meter
+    // keeps the key (the telegram handler decrypts with it) and the module is programmed from the
+    // next tick on; with a RadioCrafts module whose key table has no free position left the
+    // module is not programmed and the tool alone decrypts the meter's telegrams.
     bool Insert_Wireless_Key(int index, const Aes128::Key& key);
     // Receiving, with every key handed in so far programmed into the module.
     bool keysSettled() const;

@@ -21,7 +21,7 @@ public:
     // Mode 7 key derivation: AES-CMAC under the meter's key of the derivation constant, the
     // message counter and the meter's identification (both little-endian) and seven bytes 07.
     static Aes128::Key deriveKey(const Aes128::Key& key, std::uint8_t constant, std::uint32_t messageCounter,
-                                 std::int32_t identification);
+                                 std::uint32_t identification);
 };
 
 }  // namespace cardenor::scan

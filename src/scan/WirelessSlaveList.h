@@ -24,7 +24,7 @@ public:
     // the meter): a new meter with that application-layer address starts with it.
     struct PresetKey {
         std::uint16_t manufacturer = 0;
-        std::int32_t address = 0;
+        std::uint32_t address = 0;
         Aes128::Key key{};
     };
 

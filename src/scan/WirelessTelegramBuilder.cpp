@@ -15,14 +15,14 @@ void putLe(Bytes& out, std::uint32_t value, int count) {
 // Manufacturer, identification, version, device type: the order of the link layer.
 void putLinkOrder(Bytes& out, const WirelessAddress& a) {
     putLe(out, a.manufacturer, 2);
-    putLe(out, static_cast<std::uint32_t>(a.address), 4);
+    putLe(out, a.address, 4);
     out.push_back(a.version);
     out.push_back(a.deviceType);
 }
 
 // Identification, manufacturer, version, device type: the order of a long transport header.
 void putHeaderOrder(Bytes& out, const WirelessAddress& a) {
-    putLe(out, static_cast<std::uint32_t>(a.address), 4);
+    putLe(out, a.address, 4);
     putLe(out, a.manufacturer, 2);
     out.push_back(a.version);
     out.push_back(a.deviceType);
@@ -37,10 +37,10 @@ std::size_t macLengthOf(std::uint8_t authenticationType) {
 }
 
 // The mode 7 key of the given derivation constant (00 encryption, 01 MAC).
-Aes128::Key derived(const Aes128::Key& key, std::uint8_t constant, std::uint32_t counter, std::int32_t id) {
+Aes128::Key derived(const Aes128::Key& key, std::uint8_t constant, std::uint32_t counter, std::uint32_t id) {
     Bytes input{constant};
     putLe(input, counter, 4);
-    putLe(input, static_cast<std::uint32_t>(id), 4);
+    putLe(input, id, 4);
     input.resize(16, 0x07);
     return Aes128::cmac(key, input);
 }

@@ -107,6 +107,7 @@ WirelessTelegramResult WirelessTelegramHandler::handle(std::span<const std::uint
         if (result.rssi) meter.RSSI = *result.rssi;
         meter.Cripted = opened.reason != WirelessUnreadable::None;
         meter.Cripted_Reason = opened.reason;
+        meter.Decrypted = opened.decrypted && !meter.Cripted;
         if (!meter.Cripted) {
             result.records = opened.records;
             meter.List_Var.swap(m_records);
@@ -140,16 +141,20 @@ WirelessTelegramHandler::Opened WirelessTelegramHandler::open(const WirelessTele
     const int mode = layout.header == WirelessTelegramLayout::Header::None ? 0 : layout.mode();
     if (mode == 0) return {None, false, parseRecords(layout)};  // unencrypted: readable as it is
 
-    // Decrypted already (by the radio module): the plaintext must still be well formed.
+    // Decrypted already (by the radio module): the plaintext must still be well formed. Encrypted
+    // data that happen to start with 2F 2F fail that check and are decrypted below when the key is here.
+    std::optional<RecordParseResult> plain;
     if (startsWithFillers(data)) {
-        const RecordParseResult records = parseRecords(layout);
-        return {parsedCleanly(records) ? None : WrongKey, false, records};
+        plain = parseRecords(layout);
+        if (parsedCleanly(*plain)) return {None, false, plain};
     }
     if (mode != 5 && mode != 7) return {Unsupported};
-    const bool shortEll = layout.ell == WirelessTelegramLayout::Ell::Short;
-    const bool decryptedHere = shortEll && ((mode == 5 && !layout.afl) || (mode == 7 && layout.afl));
+    // Mode 5 needs only the key and the header (any header, with or without an extended link
+    // layer); mode 7 needs the message counter of the authentication and fragmentation layer.
+    // Other combinations are left to the radio module.
+    const bool decryptable = (mode == 5 && !layout.afl) || (mode == 7 && layout.afl);
     if (!key) return {NoKey};
-    if (!decryptedHere) return {NotDecrypted};
+    if (!decryptable) return plain ? Opened{WrongKey, false, plain} : Opened{NotDecrypted};
 
     const std::size_t encrypted = layout.encryptedBlocks() * 16;
     if (encrypted > data.size()) return {TooShort};
@@ -179,7 +184,7 @@ bool WirelessTelegramHandler::decryptMode7(const WirelessTelegramLayout& layout,
         problem = WirelessUnreadable::Unsupported;
         return false;
     }
-    const std::int32_t id = layout.meter.address;
+    const std::uint32_t id = layout.meter.address;
     Aes128::Key encryptionKey =
         WirelessSecurity::deriveKey(key, WirelessSecurity::kEncryptionFromMeter, *afl.messageCounter, id);
     if (afl.macLength > 0) {

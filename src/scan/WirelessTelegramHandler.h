@@ -20,8 +20,9 @@ namespace cardenor::scan {
 
 // Handles one received wireless telegram: checks the datagram's length against its L field,
 // finds or adds its meter in the meter list (by the four application-layer values), decrypts
-// it with the meter's key where this tool does (mode 5 behind a short extended link layer,
-// mode 7 behind an authentication and fragmentation layer), decides whether it can be read,
+// it with the meter's key when it holds one (mode 5 with a short or a long header, with or
+// without an extended link layer; mode 7 behind an authentication and fragmentation layer) and
+// the radio module has not decrypted it already, decides whether it can be read,
 // decodes its records and reports the meter to the progress call.
 //
 // Fail closed: a telegram is shown with values only when it is unencrypted (security mode 0),

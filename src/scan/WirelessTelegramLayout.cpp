@@ -34,7 +34,7 @@ std::uint32_t le32(std::span<const std::uint8_t> f, std::size_t p) {
 
 // Identification, manufacturer, version, device type: the order of a long header.
 WirelessAddress longHeaderAddress(std::span<const std::uint8_t> f, std::size_t p) {
-    return {le16(f, p + 4), static_cast<std::int32_t>(le32(f, p)), f[p + 6], f[p + 7]};
+    return {le16(f, p + 4), le32(f, p), f[p + 6], f[p + 7]};
 }
 
 class Reader {
@@ -48,7 +48,7 @@ public:
         if (m_frame.size() < kLinkLayerEnd) return fail(WirelessUnreadable::TooShort);
         l.hasLinkLayer = true;
         l.cField = m_frame[1];
-        l.link = {le16(m_frame, 2), static_cast<std::int32_t>(le32(m_frame, 4)), m_frame[8], m_frame[9]};
+        l.link = {le16(m_frame, 2), le32(m_frame, 4), m_frame[8], m_frame[9]};
         l.meter = l.link;
         l.ci = m_frame[10];
         switch (l.ci) {

@@ -14,7 +14,7 @@ enum class WirelessUnreadable : std::uint8_t {
     NoKey,         // encrypted, and no key was entered for the meter
     WrongKey,      // the decrypted data are not a well-formed record list
     MacFailed,     // the message authentication code does not match
-    NotDecrypted,  // encrypted in a layout that the radio module decrypts, and it did not
+    NotDecrypted,  // encrypted in a layout only the radio module opens, and it did not
     Unsupported,   // a security layer that cannot be opened here (fragments, unknown modes)
     ListFull,      // a new meter beyond the capacity of the meter list (dropped)
 };

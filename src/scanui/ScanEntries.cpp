@@ -1,5 +1,6 @@
 #include "scanui/ScanEntries.h"
 
+#include "base/RadioModes.h"
 #include "common/NumberText.h"
 
 namespace cardenor::scanui {
@@ -11,8 +12,6 @@ CheckedNumber inRange(std::string_view text, int lo, int hi, int error) {
     if (!value || *value < lo || *value > hi) return {0, error};
     return {*value, 0};
 }
-
-constexpr int kModeCodes[] = {1, 5, 15, 17, 11};
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -35,10 +34,7 @@ int baudFromText(std::string_view text) { return parseInt32(text).value_or(2400)
 
 int cutAfterFromText(std::string_view text) { return parseInt32(text).value_or(3); }
 
-int wMBusModeCode(int position) {
-    if (position < 0 || position >= static_cast<int>(std::size(kModeCodes))) return kModeCodes[0];
-    return kModeCodes[position];
-}
+int wMBusModeCode(int position) { return radioModeAt(position).code; }
 
 int nodeStartValue(std::string_view text) { return parseInt32(text).value_or(1); }
 
@@ -66,6 +62,16 @@ std::array<std::uint8_t, 16> wirelessKeyBytes(std::string_view text) {
         if (high >= 0 && low >= 0) key[i] = static_cast<std::uint8_t>(high << 4 | low);
     }
     return key;
+}
+
+std::string wirelessKeyText(std::span<const std::uint8_t> key) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = 0; i < 16 && i < key.size(); ++i) {
+        text += kDigits[key[i] >> 4];
+        text += kDigits[key[i] & 0x0F];
+    }
+    return text;
 }
 
 }  // namespace cardenor::scanui

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,5 +44,7 @@ std::optional<CheckMessage> checkNodeStartCells(const std::vector<std::string>& 
 int wirelessKeyError(std::string_view text);
 // The 16 key bytes of an accepted key text, pairs of characters from the left.
 std::array<std::uint8_t, 16> wirelessKeyBytes(std::string_view text);
+// A meter's key as the dialog shows it: its first 16 bytes as 32 upper-case hexadecimal characters.
+std::string wirelessKeyText(std::span<const std::uint8_t> key);
 
 }  // namespace cardenor::scanui

@@ -57,11 +57,31 @@ std::string wiredMeterText(const scan::TSlave_MBus& m) {
            "Type = " + std::to_string(m.Medium);
 }
 
-std::string wirelessMeterText(const scan::TSlave_wMBus& m) {
-    return "Manufacturer = " + m.ALA_Manu_str + " - " +
-           "Address = " + hex(static_cast<std::uint32_t>(m.ALA_Address), 8) + " - " +
-           "Version = " + std::to_string(m.ALA_Version) + " - " + "Device Type = " + std::to_string(m.ALA_DeviceType) +
-           " - " + (m.Cripted ? "CRIPTED!!" : "");
+std::string wirelessMeterText(const scan::TSlave_wMBus& m, const MessageTable& messages) {
+    std::string text = "Manufacturer = " + m.ALA_Manu_str + " - " + "Address = " + hex(m.ALA_Address, 8) + " - " +
+                       "Version = " + std::to_string(m.ALA_Version) + " - " +
+                       "Device Type = " + std::to_string(m.ALA_DeviceType) + " - ";
+    if (m.Cripted) {
+        text += "CRIPTED!!";
+        const std::string reason = unreadableReason(m.Cripted_Reason, messages);
+        if (!reason.empty()) text += " (" + reason + ")";
+    }
+    return text;
+}
+
+std::string unreadableReason(scan::WirelessUnreadable reason, const MessageTable& messages) {
+    // The message of each reason, in the order of WirelessUnreadable; 0 for those that never reach
+    // a meter (readable, wrong length, list full).
+    static constexpr int kMessages[] = {0, 0, 451, 450, 446, 447, 448, 449, 452, 0};
+    const auto at = static_cast<std::size_t>(reason);
+    const int index = at < std::size(kMessages) ? kMessages[at] : 0;
+    return index == 0 ? std::string() : messages[index];
+}
+
+std::string wirelessStateText(const scan::TSlave_wMBus& m, bool keyWaiting, const MessageTable& messages) {
+    if (keyWaiting) return messages[454];
+    if (m.Cripted) return unreadableReason(m.Cripted_Reason, messages);
+    return m.Decrypted ? messages[453] : std::string();
 }
 
 std::string variableText(const scan::TVariable_MBus& v) {
@@ -92,11 +112,11 @@ std::array<std::string, kWirelessColumns> wirelessGridTexts(int index, const sca
         std::string(),
         "0x" + hex(m.Message_Type, 2),
         m.LLA_Manu_str + "(" + hex(m.LLA_Manufacturer, 4) + ")",
-        hex(static_cast<std::uint32_t>(m.LLA_Address), 8),
+        hex(m.LLA_Address, 8),
         decimalAndHex(m.LLA_Version),
         decimalAndHex(m.LLA_DeviceType),
         m.ALA_Manu_str + "(" + hex(m.ALA_Manufacturer, 4) + ")",
-        hex(static_cast<std::uint32_t>(m.ALA_Address), 8),
+        hex(m.ALA_Address, 8),
         decimalAndHex(m.ALA_Version),
         decimalAndHex(m.ALA_DeviceType),
         std::to_string(m.RSSI),

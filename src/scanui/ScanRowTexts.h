@@ -8,6 +8,7 @@
 #include "scan/TSlave_MBus.h"
 #include "scan/TSlave_wMBus.h"
 #include "scan/TVariable_MBus.h"
+#include "scan/WirelessUnreadable.h"
 
 namespace cardenor::scanui {
 
@@ -20,7 +21,14 @@ std::optional<std::string> wiredProgressLine(int op, int value, int found, int k
 inline constexpr const char* kNotFound = "[NOT FOUND]";
 
 std::string wiredMeterText(const scan::TSlave_MBus& meter);
-std::string wirelessMeterText(const scan::TSlave_wMBus& meter);
+// A wireless meter's row; an encrypted one ends with "CRIPTED!!" and why it cannot be read.
+std::string wirelessMeterText(const scan::TSlave_wMBus& meter, const MessageTable& messages);
+// Why a wireless meter cannot be read, in the user's language (messages 446..452); empty when it can.
+std::string unreadableReason(scan::WirelessUnreadable reason, const MessageTable& messages);
+// The text beside the grid's "Cripted" image: why the meter cannot be read; "decrypted" when its
+// last telegram was decrypted with the key given here; "key entered, waiting for the next
+// telegram" while a key just entered has not met a telegram yet; empty for a plain meter.
+std::string wirelessStateText(const scan::TSlave_wMBus& meter, bool keyWaiting, const MessageTable& messages);
 // A variable row; a wireless idle-filler placeholder reads "Idle Filler".
 std::string variableText(const scan::TVariable_MBus& variable);
 inline constexpr int kDetailRows = 12;

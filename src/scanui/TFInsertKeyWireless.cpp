@@ -52,8 +52,9 @@ void TFInsertKeyWireless::Set_Lang() {
     m_cancel->setText(msg(m_state, 602));
 }
 
-void TFInsertKeyWireless::prepare() {
-    E_Key->clear();
+void TFInsertKeyWireless::prepare(const QString& key) {
+    E_Key->setText(key);
+    E_Key->selectAll();
     E_Key->setFocus();
 }
 

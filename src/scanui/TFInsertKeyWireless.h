@@ -18,8 +18,8 @@ public:
     explicit TFInsertKeyWireless(AppState& state, QWidget* parent = nullptr);
 
     void Set_Lang();
-    // Empties the edit for a new meter.
-    void prepare();
+    // Shows the meter's key now (empty when it has none), selected so that typing replaces it.
+    void prepare(const QString& key = QString());
     // The key as typed (valid after OK).
     QString keyText() const;
 

@@ -28,6 +28,7 @@
 #include <chrono>
 
 #include "base/DeviceCatalog.h"
+#include "base/RadioModes.h"
 #include "base/SerialPorts.h"
 #include "base/Settings.h"
 #include "scan/ScanEndText.h"
@@ -287,9 +288,10 @@ void TFScanDecode::createOptions() {
     CB_MBus_Parity =
         makeCombo("CB_MBus_Parity", {QStringLiteral("NONE"), QStringLiteral("EVEN"), QStringLiteral("ODD")}, 1);
     labelled(R::Parity, L_MBus_Parity, "L_MBus_Parity", CB_MBus_Parity);
-    CB_wMBus_Mode = makeCombo(
-        "CB_wMBus_Mode",
-        {QStringLiteral("S"), QStringLiteral("T"), QStringLiteral("N1"), QStringLiteral("N2"), QStringLiteral("C")}, 0);
+    QStringList modes;
+    for (const RadioMode& mode : kRadioModes)
+        modes << QString::fromLatin1(mode.name.data(), static_cast<int>(mode.name.size()));
+    CB_wMBus_Mode = makeCombo("CB_wMBus_Mode", modes, 0);
     labelled(R::Mode, L_wMBus_Mode, "L_wMBus_Mode", CB_wMBus_Mode);
     CB_wMBus_Radio_Channel =
         makeCombo("CB_wMBus_Radio_Channel",
@@ -676,6 +678,7 @@ void TFScanDecode::startWireless() {
     m_wireless.clear();
     m_meterTicks.clear();
     m_varTicks.clear();
+    m_keyWaiting.clear();
     resetWirelessGrid();
     VST_Wireless->clear();
     m_shownWireless = -1;
@@ -926,6 +929,7 @@ void TFScanDecode::refreshWireless() {
         if (index >= static_cast<int>(m_wireless.size())) m_wireless.resize(static_cast<std::size_t>(index) + 1);
         applyTicks(index, meter);
         m_wireless[static_cast<std::size_t>(index)] = std::move(meter);
+        m_keyWaiting.erase(index);  // the telegram after a key says whether the key opened it
         fillGridRow(index);
     }
     ASG_Wireless->setUpdatesEnabled(true);
@@ -954,6 +958,10 @@ void TFScanDecode::fillGridRow(int index) {
     auto* image = ASG_Wireless->item(index, scanui::kCriptedColumn);
     image->setIcon(m_criptedIcons[meter.Cripted ? 0 : 1]);
     image->setData(Qt::UserRole, meter.Cripted ? 0 : 1);  // the image shown
+    // Beside the image: why the meter stays unreadable, or what its key did.
+    const QString state = qs(scanui::wirelessStateText(meter, m_keyWaiting.count(index) != 0, m_state.Messages));
+    image->setText(state);
+    image->setToolTip(state);
     const QColor& colour = meter.Cripted ? kEncryptedColour : kReadableColour;
     for (int c = 1; c < scanui::kWirelessColumns; ++c) ASG_Wireless->item(index, c)->setBackground(colour);
 }
@@ -984,10 +992,13 @@ void TFScanDecode::showWirelessMeter(int index) {
     VST_Wireless->setUpdatesEnabled(false);
     VST_Wireless->clear();
     const auto& meter = m_wireless[static_cast<std::size_t>(index)];
-    auto* top = meterItem(qs(scanui::wirelessMeterText(meter)), true, meter.Enable);
+    auto* top = meterItem(qs(scanui::wirelessMeterText(meter, m_state.Messages)), true, meter.Enable);
     top->setData(0, Qt::UserRole, index);
-    for (std::size_t v = 0; v < meter.List_Var.size(); ++v)
+    for (std::size_t v = 0; v < meter.List_Var.size(); ++v) {
+        // Idle fillers are no readings; they keep their place in the positions only.
+        if (!meter.List_Var[v].Real_Wireless_Var) continue;
         addVariableRows(top, meter.List_Var[v], static_cast<int>(v), meter.List_Var[v].Enable);
+    }
     VST_Wireless->addTopLevelItem(top);
     top->setExpanded(meterOpen);
     for (const int c : openVariables)
@@ -1016,7 +1027,9 @@ void TFScanDecode::gridDoubleClicked(const QPoint& viewportPos, const QPoint& gl
     const int row = ASG_Wireless->rowAt(viewportPos.y());
     if (row < 0 || row >= static_cast<int>(m_wireless.size()) || !m_wireless[static_cast<std::size_t>(row)].Cripted)
         return;
-    m_keyDialog->prepare();
+    const auto& meter = m_wireless[static_cast<std::size_t>(row)];
+    // The key the meter has now, to be checked or corrected.
+    m_keyDialog->prepare(meter.Enable_Key ? qs(scanui::wirelessKeyText(meter.Key)) : QString());
     // Next to the pointer, moved left or up so that it stays inside the window.
     const QRect window(mapToGlobal(QPoint(0, 0)), size());
     QPoint at = globalPos;
@@ -1025,7 +1038,15 @@ void TFScanDecode::gridDoubleClicked(const QPoint& viewportPos, const QPoint& gl
     m_keyDialog->move(at);
     if (m_keyDialog->exec() != QDialog::Accepted) return;
     const auto key = scanui::wirelessKeyBytes(utf8(m_keyDialog->keyText()));
-    if (!m_engine.insertKey || !m_engine.insertKey(row, key)) MessageBox::error(this, msg(m_state, 445));
+    if (!m_engine.insertKey || !m_engine.insertKey(row, key)) {
+        MessageBox::error(this, msg(m_state, 445));
+        return;
+    }
+    auto& entered = m_wireless[static_cast<std::size_t>(row)];
+    std::copy(key.begin(), key.end(), entered.Key.begin());
+    entered.Enable_Key = true;
+    m_keyWaiting.insert(row);
+    fillGridRow(row);
 }
 
 // ---- saving

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -153,6 +154,7 @@ private:
     std::map<int, bool> m_meterTicks;                // the user's ticks on wireless meters
     std::map<std::pair<int, int>, bool> m_varTicks;  // ... and on their variables, by position
     int m_shownWireless = -1;                        // the meter in the wireless tree
+    std::set<int> m_keyWaiting;                      // meters whose key was entered, no telegram since
     std::string m_projectAddress;                    // the project's converter address, "" for none
     std::string m_runAddress, m_runPort;             // where the run started last talks to
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -858,6 +859,67 @@ private slots:
         QCOMPARE(std::count(csvText.begin(), csvText.end(), '\n'), 10L);  // header and 9 blocks, no unused range
         QVERIFY(csvText.find("1,1,1,Node State,1,EFE,P 1,") != std::string::npos);
         QCOMPARE(test::readFile(pdf).substr(0, 5), std::string("%PDF-"));
+    // The identification as printed on the meter's label and the key as on its key sheet; the
+    // document keeps its number texts, so the compiled bytes are those of the meter.
+    void wirelessAddressAndKeyTypedAsPrinted() {
+        TNodo older = test::makeWireless("Heat", "-2023406815", 100, 101, 102);  // how older documents keep 87654321
+        older.wMBus_ManID = "0x2C2D";
+        older.wMBus_Ver = "1";
+        older.wMBus_DevType = "4";
+        older.wMBus_En_Key = 1;
+        for (std::size_t k = 0; k < 16; ++k) older.wMBus_Key[k] = std::to_string(k * 17);  // decimal bytes
+        writeNetwork({older});
+        open();
+        click(root()->child(0));
+        QCOMPARE(find<QLineEdit>("E_wMBus_Add")->text(), QStringLiteral("87654321"));
+        QCOMPARE(find<QLineEdit>("E_wMBus_K1")->text(), QStringLiteral("0x00"));
+        QCOMPARE(find<QLineEdit>("E_wMBus_K16")->text(), QStringLiteral("0xFF"));
+        type("E_New_Node_Desc", "Heat north");
+        click("btn_Add_Node");
+        QVERIFY2(m_boxes->boxes.empty(), qPrintable(m_boxes->texts().join("|")));
+        click("Btn_OK");
+        auto text = fileText();
+        QVERIFY(text.find(R"(wMBus_Add="-2023406815")") != std::string::npos);  // left as it was
+        QVERIFY(text.find(R"(wMBus_Key_1="0" wMBus_Key_2="17")") != std::string::npos);
+
+        // A new meter: its label and its key sheet, the key pasted into the first field.
+        makeEditor();
+        open();
+        click(root()->child(0));
+        type("E_wMBus_Add", "1234567G");
+        click("btn_Add_Node");
+        QCOMPARE(m_boxes->texts(), QStringList{"Error!! Address must be between 0x00000000 and 0xFFFFFF"});
+        m_boxes->clear();
+        type("E_wMBus_Add", "12345678");
+        auto* first = find<QLineEdit>("E_wMBus_K1");
+        first->setFocus();
+        first->selectAll();
+        QTest::keyClick(first, Qt::Key_Delete);
+        QApplication::clipboard()->setText("2B7E1516 28AED2A6 ABF71588 09CF4F3C");
+        QTest::keyClick(first, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(find<QLineEdit>("E_wMBus_K1")->text(), QStringLiteral("0x2B"));
+        QCOMPARE(find<QLineEdit>("E_wMBus_K2")->text(), QStringLiteral("0x7E"));
+        QCOMPARE(find<QLineEdit>("E_wMBus_K16")->text(), QStringLiteral("0x3C"));
+        click("btn_Add_Node");
+        QVERIFY2(m_boxes->boxes.empty(), qPrintable(m_boxes->texts().join("|")));
+        QCOMPARE(root()->child(0)->text(0), QStringLiteral("wM-Bus Node - Address 0x12345678 - Heat north"));
+        click(root()->child(0));  // a variable, so that the compiler takes the node
+        type("E_New_Var_Desc", "Energy");
+        type("E_Var_MR", "10");
+        type("E_Scale_MB", "0");
+        click("btn_Add_Var");
+        QVERIFY2(m_boxes->boxes.empty(), qPrintable(m_boxes->texts().join("|")));
+        click("Btn_OK");
+        text = fileText();
+        QVERIFY(text.find(R"(wMBus_Add="0x12345678")") != std::string::npos);
+        QVERIFY(text.find(R"(wMBus_Key_1="0x2B" wMBus_Key_2="0x7E")") != std::string::npos);
+        QVERIFY(text.find(R"(wMBus_Key_16="0x3C")") != std::string::npos);
+        const auto built = image::buildProjectImages(7, 0, m_dir, m_dir / "bin");
+        QVERIFY2(built.ok, built.error.c_str());
+        const std::string bank1 = test::readFile(m_dir / "bin" / "bank1.bin");
+        QVERIFY(bank1.find(std::string("\x78\x56\x34\x12", 4)) != std::string::npos);
+        QVERIFY(bank1.find(std::string("\x2B\x7E\x15\x16\x28\xAE\xD2\xA6\xAB\xF7\x15\x88\x09\xCF\x4F\x3C", 16)) !=
+                std::string::npos);
     }
 
     void screenshots() {

@@ -477,7 +477,11 @@ TEST_F(NodeCheck, WirelessNode) {
         std::vector<int> expected;
     } const cases[] = {
         {"plain, key bytes ignored while the key is off", [](NodePanel&) {}, {}},
-        {"address never checked", [](NodePanel& p) { p.wMBus_Add = "anything"; }, {}},
+        {"address that is no number", [](NodePanel& p) { p.wMBus_Add = "anything"; }, {323}},
+        {"address empty", [](NodePanel& p) { p.wMBus_Add = ""; }, {323}},
+        {"address beyond 32 bits", [](NodePanel& p) { p.wMBus_Add = "0x100000000"; }, {323}},
+        {"address as an older document keeps it", [](NodePanel& p) { p.wMBus_Add = "-2023406815"; }, {}},
+        {"address in decimal up to FFFFFFFF", [](NodePanel& p) { p.wMBus_Add = "4294967295"; }, {}},
         {"manufacturer beyond", [](NodePanel& p) { p.wMBus_ManID = "0x10000"; }, {322}},
         {"version 256", [](NodePanel& p) { p.wMBus_Ver = "256"; }, {324}},
         {"device type 256", [](NodePanel& p) { p.wMBus_DevType = "256"; }, {325}},
@@ -636,10 +640,16 @@ TEST_F(PasteCheck, DialogEntries) {
              e.Node_Pri = "9";
          },
          {}},
-        {"wireless node, address free text",
+        {"wireless node, address that is no number",
          [](NewIdEntries& e) {
              e.Form_Type = 3;
              e.wMBus_Add = "x";
+         },
+         {323}},
+        {"wireless node, address in hexadecimal",
+         [](NewIdEntries& e) {
+             e.Form_Type = 3;
+             e.wMBus_Add = "0x87654321";
          },
          {}},
         {"node state must be a number",

@@ -51,11 +51,12 @@ TEST_F(CliDecodeWireless, PublishedMode7TelegramAsJson) {
     const CliRun r = run({"--module", "none", "--key", kKeyText, "--json", mode7Hex()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(contains(r.out,
-                         R"({"Message_Type": 8, "LLA_Manufacturer": 18468, "LLA_Manu_str": "RAD", )"
-                         R"("LLA_Address": 287454020, "LLA_Version": 3, "LLA_DeviceType": 55, )"
-                         R"("ALA_Manufacturer": 18468, "ALA_Manu_str": "RAD", "ALA_Address": 287454020, )"
-                         R"("ALA_Version": 3, "ALA_DeviceType": 55, "RSSI": null, "Cripted": false, "records": [)"))
+    EXPECT_TRUE(contains(
+        r.out, R"({"Message_Type": 8, "LLA_Manufacturer": 18468, "LLA_Manu_str": "RAD", )"
+               R"("LLA_Address": 287454020, "LLA_Id": "11223344", "LLA_Version": 3, "LLA_DeviceType": 55, )"
+               R"("ALA_Manufacturer": 18468, "ALA_Manu_str": "RAD", "ALA_Address": 287454020, )"
+               R"("ALA_Id": "11223344", "ALA_Version": 3, "ALA_DeviceType": 55, "RSSI": null, "Cripted": false, )"
+               R"("records": [)"))
         << r.out;
     EXPECT_TRUE(contains(r.out, R"("Desc_Type_Data": "Volume m3", "ValueStr": "28504.27")")) << r.out;
     EXPECT_TRUE(contains(r.out, R"("ValueStr": "31/05/08 23:50")")) << r.out;
@@ -130,13 +131,113 @@ TEST_F(CliDecodeWireless, UnknownCiIsNamed) {
 }
 
 TEST_F(CliDecodeWireless, WrongLengthIsRefused) {
-    const CliRun r = run({mode7Hex()});  // a raw frame given as a Telit datagram: 2 bytes missing
+    const CliRun r = run({"--module", "telit", mode7Hex()});  // a raw frame given as a Telit datagram
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(contains(r.err,
                          "telegram refused: wrong length (L field 4B announces 78 bytes with module telit, "
                          "the datagram has 76)"))
         << r.err;
+    const CliRun guessed = run({mode7Hex() + " 00 50 00"});  // one byte too many for a Telit datagram
+    EXPECT_EQ(guessed.exitCode, 3);
+    EXPECT_EQ(guessed.out, "");
+    EXPECT_TRUE(contains(guessed.err,
+                         "telegram refused: wrong length (L field 4B announces 76 bytes for a bare frame, 78 for a "
+                         "Telit datagram or 88 with the CRCs of frame format A; the datagram has 79)"))
+        << guessed.err;
+}
+
+// Without --module the length tells: L + 1 bytes a bare radio frame, L + 3 a Telit datagram.
+TEST_F(CliDecodeWireless, TheLengthTellsABareFrameFromATelitDatagram) {
+    const auto bare = wirelessFrame("gas-mode5-short-header");
+    const CliRun r = run({"--key", "0102030405060708090A0B0C0D0E0F11", hexText(bare)});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "Wireless telegram (47 bytes, module none)\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "  RSSI:              -\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "  Readable:          yes, decrypted with the key\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "#1 Volume m3 = 28504.27 |")) << r.out;
+
+    auto telit = bare;
+    telit.insert(telit.end(), {0x00, 0x50});
+    const CliRun t = run({"--key", "0102030405060708090A0B0C0D0E0F11", hexText(telit)});
+    EXPECT_EQ(t.exitCode, 0) << t.err;
+    EXPECT_TRUE(contains(t.out, "Wireless telegram (49 bytes, module telit)\n")) << t.out;
+    EXPECT_TRUE(contains(t.out, "  RSSI:              -82 dBm\n")) << t.out;
+
+    // --module still decides: the bare frame read as a Telit datagram lacks two bytes.
+    EXPECT_EQ(run({"--module", "telit", hexText(bare)}).exitCode, 3);
+}
+
+TEST_F(CliDecodeWireless, IdentificationsAbove7FFFFFFFAreUnsignedAndAsPrinted) {
+    const WirelessAddress meter{0x1593, 0x87654321, 0x33, 0x03};
+    const auto frame = WirelessTelegramBuilder().link(meter).shortHeader(1).records(kGasRecords).frame();
+    const CliRun r = run({"--json", hexText(frame)});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, R"("LLA_Address": 2271560481, "LLA_Id": "87654321")")) << r.out;
+    EXPECT_TRUE(contains(r.out, R"("ALA_Address": 2271560481, "ALA_Id": "87654321")")) << r.out;
+    EXPECT_FALSE(contains(r.out, "-2023406815")) << r.out;
+    const CliRun text = run({hexText(frame)});
+    EXPECT_TRUE(contains(text.out, "  Application layer: ELS 87654321, version 33, device type 03\n")) << text.out;
+}
+
+// A mode 7 telegram longer than 128 bytes (nine encrypted blocks): logged in frame format B,
+// its first CRC sits inside the encrypted data.
+std::vector<std::uint8_t> longMode7Frame() {
+    std::vector<std::uint8_t> records;
+    for (int i = 0; i < 7; ++i) records.insert(records.end(), kGasRecords.begin(), kGasRecords.end());
+    WirelessTelegramBuilder::Mode7Options options;
+    options.messageCounter = 0x0AB3;
+    return WirelessTelegramBuilder()
+        .link(kGasMeter)
+        .shortEll(0x20, 5)
+        .shortHeader(5)
+        .records(records)
+        .mode7(kCountingKey, options)
+        .frame();
+}
+
+struct CrcCase {
+    const char* name;
+    std::vector<std::uint8_t> (*sent)();
+    const char* format;
+};
+
+class CliDecodeWirelessCrc : public CliDecodeWireless, public ::testing::WithParamInterface<CrcCase> {};
+
+TEST_P(CliDecodeWirelessCrc, CrcsAreCheckedRemovedAndNamed) {
+    const std::string hex = hexText(GetParam().sent());
+    const CliRun r = run({"--key", kKeyText, hex});
+    EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(contains(
+        r.out, std::string("module none, frame format ") + GetParam().format + ", CRCs checked and removed)\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "  Readable:          yes, decrypted with the key\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "#1 Volume m3 = 28504.27 |")) << r.out;
+    const CliRun json = run({"--key", kKeyText, "--json", hex});
+    EXPECT_TRUE(contains(json.out, std::string(R"("frame_format": ")") + GetParam().format + "\"")) << json.out;
+    // A Telit datagram carrying the same frame.
+    const CliRun telit = run({"--key", kKeyText, hex + "0050"});
+    EXPECT_EQ(telit.exitCode, 0) << telit.err;
+    EXPECT_TRUE(contains(telit.out, std::string("module telit, frame format ") + GetParam().format)) << telit.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CliDecodeWirelessCrc,
+                         ::testing::Values(CrcCase{"A", [] { return withCrcA(longMode7Frame()); }, "A"},
+                                           CrcCase{"B", [] { return withCrcB(longMode7Frame()); }, "B"},
+                                           CrcCase{"BShort", [] { return withCrcB(wirelessFrame("gas-mode7-ell8c")); },
+                                                   "B"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliDecodeWireless, AWrongCrcIsRefusedAsSuchNeverAsAWrongKey) {
+    auto sent = withCrcA(longMode7Frame());
+    sent[60] ^= 0x10;  // a data byte of the fourth block
+    const CliRun r = run({"--key", kKeyText, hexText(sent)});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(contains(r.err, "telegram refused: CRC wrong in block 4 of " + std::to_string(sent.size()) +
+                                    " bytes read as frame format A\n"))
+        << r.err;
+    EXPECT_FALSE(contains(r.err, "wrong key")) << r.err;
 }
 
 TEST_F(CliDecodeWireless, RecordsCutShortAreShownWithAWarning) {

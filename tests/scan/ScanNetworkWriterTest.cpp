@@ -113,7 +113,7 @@ TEST(ScanNetworkDocument, WirelessMeterWithPerNodeRegisters) {
               "<M-Bus_Network>"
               "<Nodo Node_Enable=\"1\" ID_Primary=\"1\" ID_Secondary=\"1\" Node_ID_Type=\"0\" Descrizione=\"KAM\" "
               "Send_SND_NKE=\"0\" Reset_App=\"0\" Cut_After=\"2\" Node_State=\"100\" Ident_Num=\"102\" "
-              "MBus_Type=\"0\" wMBus_ManID=\"11309\" wMBus_Add=\"-1879048191\" wMBus_Ver=\"27\" "
+              "MBus_Type=\"0\" wMBus_ManID=\"11309\" wMBus_Add=\"0x90000001\" wMBus_Ver=\"27\" "
               "wMBus_DevType=\"22\" wMBus_En_Key=\"1\"" +
                   keys +
                   ">"
@@ -465,7 +465,7 @@ TEST(ScanNetworkNode, WirelessIdentityAndKey) {
     auto node = first.node(0);
     EXPECT_STREQ(node.attribute("Descrizione").value(), "ABC");
     EXPECT_STREQ(node.attribute("wMBus_ManID").value(), "1091");
-    EXPECT_STREQ(node.attribute("wMBus_Add").value(), "-2");
+    EXPECT_STREQ(node.attribute("wMBus_Add").value(), "0xFFFFFFFE");  // never negative; the same 4 bytes
     EXPECT_STREQ(node.attribute("wMBus_Ver").value(), "255");
     EXPECT_STREQ(node.attribute("wMBus_DevType").value(), "7");
     EXPECT_STREQ(node.attribute("wMBus_En_Key").value(), "0");

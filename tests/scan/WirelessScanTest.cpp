@@ -138,8 +138,12 @@ protected:
     }
 
     Bytes moduleDatagram(const WirelessTelegramBuilder& builder, std::uint8_t signal = 0x50) const {
+        return moduleDatagramFor(m_module, builder, signal);
+    }
+    static Bytes moduleDatagramFor(RadioModuleSim::Module module, const WirelessTelegramBuilder& builder,
+                                   std::uint8_t signal = 0x50) {
         return builder.datagram(
-            m_module == RadioModuleSim::Module::Telit ? WirelessModule::Telit : WirelessModule::RadioCrafts, signal);
+            module == RadioModuleSim::Module::Telit ? WirelessModule::Telit : WirelessModule::RadioCrafts, signal);
     }
 
     static WirelessTelegramBuilder mode5Telegram(const Aes128::Key& key, std::uint8_t access = 0x21) {
@@ -338,6 +342,33 @@ TEST_P(Reception, ATelegramInFlightWhenReceptionStopsIsHeardNotTakenForTheAnswer
     EXPECT_FALSE(m_converter->configurationMode());
 }
 
+// A busy channel: the module forwards telegrams the moment it receives, right behind its answer
+// to the command that starts reception and before the worker's next tick. Every one is heard.
+TEST_P(Reception, EveryTelegramRightAtTheStartOfReceptionIsHeard) {
+    constexpr std::uint32_t kBurst = 12;
+    ConverterFaults faults;
+    for (std::uint32_t k = 0; k < kBurst; ++k) {
+        const WirelessAddress meter{0x5274, 0x00500000 + k, 0x01, 0x07};
+        faults.burstOnReceiving.push_back(moduleDatagramFor(GetParam(), WirelessTelegramBuilder()
+                                                                            .link(meter)
+                                                                            .shortHeader(static_cast<std::uint8_t>(k))
+                                                                            .records(kWaterRecords)
+                                                                            .unencrypted()));
+    }
+    startConverter(GetParam(), faults);
+    startReceiving();
+    EXPECT_TRUE(waitFor([&] { return m_worker->wirelessSlaveList().size() == kBurst; }, 5s))
+        << m_worker->wirelessSlaveList().size() << " of " << kBurst << " telegrams heard";
+    for (std::uint32_t k = 0; k < kBurst; ++k) {
+        const auto meter = m_worker->wirelessSlaveList().meter(k);
+        ASSERT_TRUE(meter);
+        EXPECT_EQ(meter->ALA_Address, 0x00500000 + k);
+        EXPECT_FALSE(meter->Cripted);
+    }
+    EXPECT_EQ(m_worker->answers().droppedUnread(), 0u);
+    stopAndWait();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModules, Reception,
                          ::testing::Values(RadioModuleSim::Module::Telit, RadioModuleSim::Module::RadioCrafts),
                          [](const auto& info) {
@@ -425,6 +456,38 @@ TEST_F(WirelessScan, RadioCraftsKeyInstalledDuringReception) {
     const MeterSeen after = hear(moduleDatagram(mode5Telegram(kKey, 0x22)));
     EXPECT_FALSE(after.meter.Cripted);
     EXPECT_EQ(firstValue(after.meter), "45230100");
+    stopAndWait();
+}
+
+// The RadioCrafts key table holds 64 meters; the 65th meter's key is kept by the tool, which
+// decrypts its telegrams itself.
+TEST_F(WirelessScan, BeyondAFullRadioCraftsKeyTableTheToolDecryptsItself) {
+    startConverter(RadioModuleSim::Module::RadioCrafts);
+    startReceiving();
+    constexpr std::uint32_t kMeters = 65;
+    for (std::uint32_t k = 0; k < kMeters; ++k) {
+        const WirelessAddress meter{0x5274, 0x00700000 + k, 0x01, 0x07};
+        ASSERT_TRUE(m_converter->sendRadio(
+            moduleDatagram(WirelessTelegramBuilder().link(meter).shortHeader(1).records(kWaterRecords).mode5(kKey))));
+        // One at a time, so that none is lost in the socket's buffer.
+        ASSERT_TRUE(waitFor([&] { return m_worker->wirelessSlaveList().size() == k + 1; }, 5s)) << k;
+    }
+    for (std::uint32_t k = 0; k < kMeters; ++k) {
+        const auto meter = m_worker->wirelessSlaveList().meter(k);
+        ASSERT_TRUE(meter);
+        EXPECT_EQ(meter->Cripted_Reason, WirelessUnreadable::NoKey);
+        EXPECT_TRUE(m_worker->Insert_Wireless_Key(static_cast<int>(k), kKey)) << k;
+    }
+    const auto last = m_worker->wirelessSlaveList().meter(kMeters - 1);
+    EXPECT_EQ(last->RadioCrafts_Ind_Tab_Decript, -1);  // no position in the module's table
+    EXPECT_TRUE(last->Enable_Key);
+    ASSERT_TRUE(waitFor([&] { return m_worker->wirelessKeysSettled(); }, 60s));
+    const WirelessAddress lastMeter{0x5274, 0x00700000 + kMeters - 1, 0x01, 0x07};
+    const MeterSeen heard = hear(
+        moduleDatagram(WirelessTelegramBuilder().link(lastMeter).shortHeader(2).records(kWaterRecords).mode5(kKey)));
+    EXPECT_EQ(heard.index, static_cast<int>(kMeters - 1));
+    EXPECT_FALSE(heard.meter.Cripted);
+    EXPECT_EQ(firstValue(heard.meter), "45230100");
     stopAndWait();
 }
 

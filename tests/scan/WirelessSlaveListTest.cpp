@@ -15,7 +15,7 @@ using namespace cardenor::scan;
 using namespace cardenor::scan::test;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes plainTelegram(std::int32_t id, std::uint8_t access) {
+Bytes plainTelegram(std::uint32_t id, std::uint8_t access) {
     return WirelessTelegramBuilder()
         .link({0x1593, id, 0x33, 0x03})
         .shortHeader(access)
@@ -23,7 +23,7 @@ Bytes plainTelegram(std::int32_t id, std::uint8_t access) {
         .datagram(WirelessModule::RadioCrafts, 0x9C);
 }
 
-Bytes encryptedTelegram(std::int32_t id, std::uint8_t access) {
+Bytes encryptedTelegram(std::uint32_t id, std::uint8_t access) {
     return WirelessTelegramBuilder()
         .link({0x1593, id, 0x33, 0x03})
         .shortEll(0x20, access)
@@ -36,7 +36,7 @@ Bytes encryptedTelegram(std::int32_t id, std::uint8_t access) {
 class WirelessList : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (std::int32_t id = 1; id <= 3; ++id) m_handler.handle(plainTelegram(id, 1), WirelessModule::RadioCrafts);
+        for (std::uint32_t id = 1; id <= 3; ++id) m_handler.handle(plainTelegram(id, 1), WirelessModule::RadioCrafts);
     }
     WirelessSlaveList m_list;
     WirelessTelegramHandler m_handler{m_list};
@@ -118,7 +118,7 @@ TEST(WirelessListThreads, HandlerAndWindowShareTheList) {
     std::atomic<bool> readerSawMeters{false};
     std::thread listener([&] {
         for (int round = 0; round < kRounds; ++round) {
-            for (std::int32_t id = 0; id < kMeters; ++id) {
+            for (std::uint32_t id = 0; id < kMeters; ++id) {
                 const auto access = static_cast<std::uint8_t>(round);
                 const Bytes datagram = id % 2 ? encryptedTelegram(id, access) : plainTelegram(id, access);
                 handler.handle(datagram, WirelessModule::RadioCrafts);
@@ -152,7 +152,7 @@ TEST(WirelessListThreads, HandlerAndWindowShareTheList) {
     EXPECT_EQ(list.size(), static_cast<std::size_t>(kMeters));
     // With every key entered, the next telegram of every meter is readable.
     for (std::size_t i = 0; i < list.size(); ++i) list.setKey(i, kCountingKey);
-    for (std::int32_t id = 0; id < kMeters; ++id) {
+    for (std::uint32_t id = 0; id < kMeters; ++id) {
         const Bytes datagram = id % 2 ? encryptedTelegram(id, 1) : plainTelegram(id, 1);
         EXPECT_TRUE(handler.handle(datagram, WirelessModule::RadioCrafts).readable()) << id;
     }

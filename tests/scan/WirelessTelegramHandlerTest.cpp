@@ -116,21 +116,27 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, WirelessReadability,
     ::testing::Values(
         ReadCase{"ShortHeaderMode0", [] { return gas().shortHeader(1).frame(); }, KeyGiven::None, None, false, 0},
-        ReadCase{"ShortHeaderMode5WithoutEllIsNeverDecrypted",
-                 [] { return gas().shortHeader(1).mode5(kCountingKey).frame(); }, KeyGiven::Right, NotDecrypted, false,
-                 0},
+        ReadCase{"ShortHeaderMode5RightKey", [] { return gas().shortHeader(1).mode5(kCountingKey).frame(); },
+                 KeyGiven::Right, None, true, 2},
+        ReadCase{"ShortHeaderMode5WrongKey", [] { return gas().shortHeader(1).mode5(kCountingKey).frame(); },
+                 KeyGiven::Wrong, WrongKey, true, 0},
         ReadCase{"ShortHeaderMode5WithoutKey", [] { return gas().shortHeader(1).mode5(kCountingKey).frame(); },
                  KeyGiven::None, NoKey, false, 0},
         ReadCase{"ShortHeaderMode5DecryptedByTheModule", [] { return gas().shortHeader(1).mode5Decrypted().frame(); },
                  KeyGiven::None, None, false, 2},
+        ReadCase{"ShortHeaderMode5DecryptedByTheModuleWithAKeyHere",
+                 [] { return gas().shortHeader(1).mode5Decrypted().frame(); }, KeyGiven::Right, None, false, 2},
         ReadCase{"LongHeaderMode0WithoutFillers", [] { return gas().longHeader(kGasMeter, 1).frame(); }, KeyGiven::None,
                  None, false, 0},
         ReadCase{"LongHeaderMode5DecryptedByTheModule",
                  [] { return gas().longHeader(kGasMeter, 1).mode5Decrypted().frame(); }, KeyGiven::None, None, false,
                  2},
-        ReadCase{"LongHeaderMode5WithoutEllIsNeverDecrypted",
-                 [] { return gas().longHeader(kGasMeter, 1).mode5(kCountingKey).frame(); }, KeyGiven::Right,
-                 NotDecrypted, false, 0},
+        ReadCase{"LongHeaderMode5RightKey", [] { return gas().longHeader(kGasMeter, 1).mode5(kCountingKey).frame(); },
+                 KeyGiven::Right, None, true, 2},
+        ReadCase{"LongHeaderMode5WrongKey", [] { return gas().longHeader(kGasMeter, 1).mode5(kCountingKey).frame(); },
+                 KeyGiven::Wrong, WrongKey, true, 0},
+        ReadCase{"LongHeaderMode5NoKey", [] { return gas().longHeader(kGasMeter, 1).mode5(kCountingKey).frame(); },
+                 KeyGiven::None, NoKey, false, 0},
         ReadCase{"EllNoHeader", [] { return gas().shortEll(0x20, 3).noHeader().frame(); }, KeyGiven::None, None, false,
                  0},
         ReadCase{"NoHeader", [] { return gas().noHeader().frame(); }, KeyGiven::None, None, false, 0},
@@ -159,9 +165,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"SessionEllLongHeaderMode0",
                  [] { return gas().sessionEll(0x20, 3, 0x10).longHeader(kOtherMeter, 3).frame(); }, KeyGiven::None,
                  None, false, 0},
-        ReadCase{"SessionEllMode5IsLeftToTheModule",
+        ReadCase{"SessionEllMode5RightKey",
                  [] { return gas().sessionEll(0x20, 3, 0x10).shortHeader(3).mode5(kCountingKey).frame(); },
-                 KeyGiven::Right, NotDecrypted, false, 0},
+                 KeyGiven::Right, None, true, 2},
+        ReadCase{"Mode7WithoutAflIsLeftToTheModule",
+                 [] { return gas().shortHeader(3).configurationBits(0x0710).frame(); }, KeyGiven::Right, NotDecrypted,
+                 false, 0},
         ReadCase{"AflShortHeaderMode7RightKey",
                  [] { return gas().shortEll(0x20, 3).shortHeader(3).mode7(kCountingKey, counter(77)).frame(); },
                  KeyGiven::Right, None, true, 2},
@@ -232,6 +241,31 @@ TEST_F(WirelessHandler, FillersAloneDoNotLetAWrongKeyThrough) {
     EXPECT_TRUE(meter(result.index).List_Var.empty());
 }
 
+TEST_F(WirelessHandler, EncryptedDataThatHappenToStartWithFillersAreStillDecrypted) {
+    // One key in about 65536 makes the first two encrypted bytes 2F 2F: such a telegram is not
+    // taken for one the radio module decrypted, and without the key its reason is "no key".
+    Aes128::Key key = kCountingKey;
+    Bytes frame;
+    const std::size_t data = 15;  // CI 7A: the data follow the 4 bytes of the short header
+    for (std::uint32_t n = 0;; ++n) {
+        key[12] = static_cast<std::uint8_t>(n >> 24);
+        key[13] = static_cast<std::uint8_t>(n >> 16);
+        key[14] = static_cast<std::uint8_t>(n >> 8);
+        key[15] = static_cast<std::uint8_t>(n);
+        frame = gas().shortHeader(1).mode5(key).frame();
+        if (frame[data] == 0x2F && frame[data + 1] == 0x2F) break;
+        ASSERT_LT(n, 10'000'000u);
+    }
+    EXPECT_EQ(handle(telit(frame)).reason, NoKey);
+    WirelessSlaveList keyed;
+    keyed.presetKey({kGasMeter.manufacturer, kGasMeter.address, key});
+    WirelessTelegramHandler handler(keyed);
+    const auto result = handler.handle(telit(frame), WirelessModule::Telit, kNow);
+    EXPECT_EQ(result.reason, None) << unreadableText(result.reason);
+    EXPECT_TRUE(result.decrypted);
+    EXPECT_EQ(values(keyed.meter(0).value()), kGasValues);
+}
+
 TEST_F(WirelessHandler, AWrongKeyClearsTheValuesOfTheTelegramBefore) {
     preset(kGasMeter, kCountingKey);
     const Bytes good = telit(gas().shortEll(0x20, 3).shortHeader(1).mode5(kCountingKey).frame());
@@ -247,12 +281,28 @@ TEST_F(WirelessHandler, AWrongKeyClearsTheValuesOfTheTelegramBefore) {
 
 // ---- published examples ----
 
+TEST_F(WirelessHandler, OmsGasMeterWithoutAnExtendedLinkLayer) {
+    // OMS Vol. 2 N.2.1: CI 7A, mode 5, as most water, heat and gas meters send.
+    const Bytes published = wirelessFrame("gas-mode5-short-header");
+    const auto unkeyed = handle(telit(published));
+    EXPECT_EQ(unkeyed.reason, NoKey);
+    EXPECT_TRUE(meter(unkeyed.index).Cripted);
+
+    WirelessSlaveList keyed;
+    keyed.presetKey({kGasMeter.manufacturer, kGasMeter.address, kAnnexN21Key});
+    WirelessTelegramHandler handler(keyed);
+    const auto result = handler.handle(telit(published), WirelessModule::Telit, kNow);
+    EXPECT_EQ(result.reason, None) << unreadableText(result.reason);
+    EXPECT_TRUE(result.decrypted);
+    const TSlave_wMBus m = keyed.meter(static_cast<std::size_t>(result.index)).value();
+    EXPECT_FALSE(m.Cripted);
+    EXPECT_EQ(values(m), kGasValues);
+}
+
 TEST_F(WirelessHandler, OmsGasMeterBehindAnExtendedLinkLayer) {
-    // OMS Vol. 2 N.2.1 is sent without an extended link layer, which leaves it to the radio
-    // module; behind CI 8C the tool decrypts it itself (the ELL is not part of the IV).
+    // The same telegram behind CI 8C: the ELL is not part of the IV.
     const Bytes published = wirelessFrame("gas-mode5-short-header");
     preset(kGasMeter, kAnnexN21Key);
-    EXPECT_EQ(handle(telit(published)).reason, NotDecrypted);
 
     Bytes withEll(published.begin(), published.begin() + 10);
     withEll.insert(withEll.end(), {0x8C, 0x20, 0x2A});
@@ -426,9 +476,9 @@ TEST_F(WirelessHandler, AFailingProgressCallDoesNotStopTheHandler) {
 TEST_F(WirelessHandler, TheListStopsGrowingAtItsCapacity) {
     for (std::size_t i = 0; i < WirelessSlaveList::kCapacity; ++i) {
         ASSERT_TRUE(
-            handle(telit(gas().link({0x1593, static_cast<std::int32_t>(i), 1, 3}).shortHeader(1).frame())).handled);
+            handle(telit(gas().link({0x1593, static_cast<std::uint32_t>(i), 1, 3}).shortHeader(1).frame())).handled);
     }
-    const auto full = handle(telit(gas().link({0x1593, -1, 1, 3}).shortHeader(1).frame()));
+    const auto full = handle(telit(gas().link({0x1593, 0xFFFFFFFF, 1, 3}).shortHeader(1).frame()));
     EXPECT_FALSE(full.handled);
     EXPECT_EQ(full.reason, ListFull);
     EXPECT_TRUE(handle(telit(gas().link({0x1593, 5, 1, 3}).shortHeader(1).frame())).handled);  // known: updated

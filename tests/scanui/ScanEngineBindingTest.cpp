@@ -156,7 +156,7 @@ protected:
     // The first report from now on of the meter with this application-layer address that
     // satisfies `wanted`.
     template <class Wanted>
-    std::optional<Heard> waitForReport(std::int32_t address, Wanted wanted) {
+    std::optional<Heard> waitForReport(std::uint32_t address, Wanted wanted) {
         std::size_t from;
         {
             std::lock_guard lock(m_mutex);
@@ -178,8 +178,8 @@ protected:
     std::vector<Heard> m_heard;
 };
 
-constexpr std::int32_t kWaterMeter = 0x00123456;
-constexpr std::int32_t kGasMeter = 0x12345678;  // AES-128 mode 5
+constexpr std::uint32_t kWaterMeter = 0x00123456;
+constexpr std::uint32_t kGasMeter = 0x12345678;  // AES-128 mode 5
 const std::array<std::uint8_t, 16> kGasKey = {0x4B, 0x1D, 0x0A, 0x5E, 0x2F, 0x3C, 0x6D, 0x7E,
                                               0x8F, 0x90, 0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6};
 

@@ -112,20 +112,22 @@ TEST(ScanRowTexts, WirelessRowsOfAHighAddress) {
     scan::TSlave_wMBus m;
     m.ALA_Manu_str = "ELS";
     m.ALA_Manufacturer = 0x1593;
-    m.ALA_Address = static_cast<std::int32_t>(0x98765432);
+    m.ALA_Address = 0x98765432;
     m.ALA_Version = 0x0A;
     m.ALA_DeviceType = 7;
     m.RSSI = -49;
     m.Cripted = true;
-    EXPECT_EQ(wirelessMeterText(m),
-              "Manufacturer = ELS - Address = 98765432 - Version = 10 - Device Type = 7 - CRIPTED!!");
+    m.Cripted_Reason = scan::WirelessUnreadable::WrongKey;
+    const MessageTable messages;
+    EXPECT_EQ(wirelessMeterText(m, messages),
+              "Manufacturer = ELS - Address = 98765432 - Version = 10 - Device Type = 7 - CRIPTED!! (wrong key)");
     const auto cells = wirelessGridTexts(4, m);
     EXPECT_EQ(cells[0], "5");
     EXPECT_EQ(cells[7], "ELS(1593)");
     EXPECT_EQ(cells[8], "98765432");
     EXPECT_EQ(cells[9], "10 (0A)");
     EXPECT_EQ(cells[11], "-49");
-    EXPECT_EQ(wirelessNodeLabel(m), std::to_string(static_cast<std::int32_t>(0x98765432)));
+    EXPECT_EQ(wirelessNodeLabel(m), "2557891634");  // unsigned, never negative
 }
 
 TEST(ConverterAddress, PartsReadOnTheirOwn) {

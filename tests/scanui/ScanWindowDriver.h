@@ -199,8 +199,8 @@ inline std::vector<scan::TSlave_MBus> decodedMeters(const std::vector<std::strin
 }
 
 // A wireless meter as the listener reports it: Kamstrup-like addresses, the records of the
-// tecson frame and an idle filler when readable, none when encrypted.
-inline scan::TSlave_wMBus wirelessMeter(std::int32_t address, bool encrypted) {
+// tecson frame and an idle filler when readable, none (and the reason "no key") when encrypted.
+inline scan::TSlave_wMBus wirelessMeter(std::uint32_t address, bool encrypted) {
     scan::TSlave_wMBus m;
     m.Message_Type = 0x44;
     m.LLA_Manufacturer = 0x2C2D;
@@ -216,6 +216,7 @@ inline scan::TSlave_wMBus wirelessMeter(std::int32_t address, bool encrypted) {
     m.RSSI = -82;
     m.DateTime = std::chrono::system_clock::time_point(std::chrono::seconds(1710419696));  // 2024-03-14 12:34:56 UTC
     m.Cripted = encrypted;
+    if (encrypted) m.Cripted_Reason = scan::WirelessUnreadable::NoKey;
     if (!encrypted) {
         m.List_Var = decodedMeters({"tecson"}).front().List_Var;
         scan::TVariable_MBus filler;

@@ -179,10 +179,11 @@ private slots:
         QCOMPARE(tree->topLevelItem(0)->child(0)->childCount(), 12);
 
         d->clickRow(gas);
-        QCOMPARE(
-            tree->topLevelItem(0)->text(0),
-            QStringLiteral("Manufacturer = ELS - Address = 12345678 - Version = 51 - Device Type = 3 - CRIPTED!!"));
+        QCOMPARE(tree->topLevelItem(0)->text(0),
+                 QStringLiteral(
+                     "Manufacturer = ELS - Address = 12345678 - Version = 51 - Device Type = 3 - CRIPTED!! (no key)"));
         QCOMPARE(tree->topLevelItem(0)->childCount(), 0);
+        QCOMPARE(d->grid()->item(gas, 12)->text(), QStringLiteral("no key"));
 
         // The key dialog refuses a short key and a non-hexadecimal one and stays open.
         d->whenShown<ui::TFInsertKeyWireless>([this](ui::TFInsertKeyWireless* dialog) {
@@ -205,7 +206,9 @@ private slots:
         enterGasKey(kWrongGasKey);
         QCOMPARE(d->boxes->boxes.size(), std::size_t(2));  // the worker took the key
         QCOMPARE(rowColour(kGasAddress), kLightRed);
-        QVERIFY(tree->topLevelItem(0)->text(0).endsWith(QStringLiteral("CRIPTED!!")));
+        QTRY_VERIFY_WITH_TIMEOUT(tree->topLevelItem(0)->text(0).endsWith(QStringLiteral("CRIPTED!! (wrong key)")),
+                                 kWaitMs);
+        QCOMPARE(d->grid()->item(rowOf(kGasAddress), 12)->text(), QStringLiteral("wrong key"));
         QCOMPARE(tree->topLevelItem(0)->childCount(), 0);
 
         // The right key: after the next telegrams the row turns green and the tree shows the
@@ -218,9 +221,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(tree->topLevelItem(0)->childCount() >= 3, kWaitMs);
         QCOMPARE(tree->topLevelItem(0)->text(0),
                  QStringLiteral("Manufacturer = ELS - Address = 12345678 - Version = 51 - Device Type = 3 - "));
-        // The decrypted blocks begin with 2F 2F and are padded with it: placeholders around the records.
-        QStringList gasRecords = childTexts(tree->topLevelItem(0));
-        QVERIFY(gasRecords.removeAll(QStringLiteral("Idle Filler")) >= 2);
+        QCOMPARE(d->grid()->item(gas, 12)->text(), QStringLiteral("decrypted"));
+        // The decrypted blocks begin with 2F 2F and are padded with it: no rows for those fillers.
+        const QStringList gasRecords = childTexts(tree->topLevelItem(0));
         QCOMPARE(gasRecords, (QStringList{"Value = 28504.27 - Type = Volume m3 (U0S0T0)",
                                           "Value = 31/05/08 23:50 - Type = Time Point Date and Time (Type F) (U0S0T0)",
                                           "Value = 0 - Type = Error Flag (Binary) (U0S0T0)"}));

@@ -40,7 +40,7 @@ class ScanWirelessTest : public QObject {
         const auto proc = d->engine->wirelessStarts.back().Proc_Wireless;
         std::thread listener([&] {
             proc(0, wirelessMeter(0x12345678, false));
-            proc(1, wirelessMeter(static_cast<std::int32_t>(0x87654321), true));
+            proc(1, wirelessMeter(0x87654321, true));
         });
         listener.join();
         QTRY_COMPARE(d->grid()->rowCount(), 2);
@@ -126,23 +126,23 @@ private slots:
         QCOMPARE(meter->text(0),
                  QStringLiteral("Manufacturer = KAM - Address = 12345678 - Version = 27 - Device Type = 22 - "));
         QCOMPARE(meter->checkState(0), Qt::Checked);
-        QCOMPARE(meter->childCount(), 4);
+        // The three records of the telegram; its idle filler is no reading and has no row.
+        QCOMPARE(meter->childCount(), 3);
         QCOMPARE(meter->child(2)->text(0), QStringLiteral("Value = 50 - Type = Volume m3 (U0S0T1)"));
         QCOMPARE(meter->child(2)->childCount(), 12);
         QCOMPARE(meter->child(2)->child(11)->text(0), QStringLiteral("DATA = $8813"));
-        QCOMPARE(meter->child(3)->text(0), QStringLiteral("Idle Filler"));
-        QVERIFY(!meter->child(3)->data(0, Qt::CheckStateRole).isValid());
+        for (int c = 0; c < meter->childCount(); ++c) QVERIFY(meter->child(c)->text(0) != "Idle Filler");
 
         d->clickRow(1);
         QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Manufacturer = KAM - Address = 87654321 - Version = "
-                                                                "27 - Device Type = 22 - CRIPTED!!"));
+                                                                "27 - Device Type = 22 - CRIPTED!! (no key)"));
         QCOMPARE(tree->topLevelItem(0)->childCount(), 0);
 
         // A new telegram of the meter shown refreshes the tree.
-        auto decrypted = wirelessMeter(static_cast<std::int32_t>(0x87654321), false);
+        auto decrypted = wirelessMeter(0x87654321, false);
         decrypted.List_Var[0].ValueStr = "12";
         d->engine->wirelessStarts.back().Proc_Wireless(1, decrypted);
-        QTRY_COMPARE(tree->topLevelItem(0)->childCount(), 4);
+        QTRY_COMPARE(tree->topLevelItem(0)->childCount(), 3);
         QCOMPARE(tree->topLevelItem(0)->child(0)->text(0),
                  QStringLiteral("Value = 12 - Type = External Temperature °C (U0S0T0)"));
     }
@@ -191,7 +191,7 @@ private slots:
             auto* grid = dialog->findChild<QTableWidget*>("ASG_ModStartAdd");
             QCOMPARE(grid->rowCount(), 2);
             QCOMPARE(grid->item(0, 0)->text(), QString::number(0x12345678));
-            QCOMPARE(grid->item(1, 0)->text(), QString::number(static_cast<std::int32_t>(0x87654321)));
+            QCOMPARE(grid->item(1, 0)->text(), QString::number(0x87654321u));  // never negative
             QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_OK"), Qt::LeftButton);
         });
         d->click("Btn_SaveConfManual");
@@ -271,13 +271,66 @@ private slots:
         QVERIFY(d->engine->keys.back().bytes == fips197);
         QCOMPARE(d->boxes->boxes.size(), std::size_t(2));
 
-        // Cancel sends nothing; the next opening starts empty.
+        // Until the meter's next telegram the row says the key waits for it.
+        QCOMPARE(d->grid()->item(1, 12)->text(), QStringLiteral("key entered, waiting for the next telegram"));
+
+        // Cancel sends nothing; the next opening shows the key the meter has now.
         d->whenShown<ui::TFInsertKeyWireless>([](ui::TFInsertKeyWireless* dialog) {
-            QCOMPARE(dialog->findChild<QLineEdit*>("E_Key")->text(), QString());
+            QCOMPARE(dialog->findChild<QLineEdit*>("E_Key")->text(),
+                     QStringLiteral("2B7E151628AED2A6ABF7158809CF4F3C"));
             QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_Cancel"), Qt::LeftButton);
         });
         d->doubleClickRow(1);
         QCOMPARE(d->engine->keys.size(), std::size_t(1));
+    }
+
+    // Why a meter stays unreadable, in the grid and in the tree, before and after a key.
+    void reasonsAndTheOutcomeOfAKeyAreShown() {
+        receiveTwoMeters();
+        QCOMPARE(d->grid()->item(1, 12)->text(), QStringLiteral("no key"));
+        QCOMPARE(d->grid()->item(0, 12)->text(), QString());  // a plain meter needs no word
+        d->whenShown<ui::TFInsertKeyWireless>([](ui::TFInsertKeyWireless* dialog) {
+            QCOMPARE(dialog->findChild<QLineEdit*>("E_Key")->text(), QString());  // no key yet
+            ScanWindowDriver::typeInto(dialog->findChild<QLineEdit*>("E_Key"), "000102030405060708090A0B0C0D0E0F");
+            QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_OK"), Qt::LeftButton);
+        });
+        d->doubleClickRow(1);
+        QCOMPARE(d->grid()->item(1, 12)->text(), QStringLiteral("key entered, waiting for the next telegram"));
+
+        const auto proc = d->engine->wirelessStarts.back().Proc_Wireless;
+        auto wrong = wirelessMeter(0x87654321, true);
+        wrong.Cripted_Reason = scan::WirelessUnreadable::WrongKey;
+        wrong.Enable_Key = true;
+        proc(1, wrong);
+        QTRY_COMPARE(d->grid()->item(1, 12)->text(), QStringLiteral("wrong key"));
+        QCOMPARE(d->grid()->item(1, 3)->background().color(), kLightRed);
+        d->clickRow(1);
+        QCOMPARE(d->wirelessTree()->topLevelItem(0)->text(0),
+                 QStringLiteral("Manufacturer = KAM - Address = 87654321 - Version = 27 - Device Type = 22 - "
+                                "CRIPTED!! (wrong key)"));
+
+        const struct {
+            scan::WirelessUnreadable reason;
+            const char* text;
+        } reasons[] = {{scan::WirelessUnreadable::MacFailed, "MAC failed"},
+                       {scan::WirelessUnreadable::NotDecrypted, "not decrypted by the radio module"},
+                       {scan::WirelessUnreadable::UnknownCI, "unknown layout"},
+                       {scan::WirelessUnreadable::TooShort, "too short"},
+                       {scan::WirelessUnreadable::Unsupported, "security mode not supported"}};
+        for (const auto& r : reasons) {
+            auto m = wirelessMeter(0x87654321, true);
+            m.Cripted_Reason = r.reason;
+            proc(1, m);
+            QTRY_COMPARE(d->grid()->item(1, 12)->text(), QString::fromLatin1(r.text));
+            QVERIFY(d->wirelessTree()->topLevelItem(0)->text(0).endsWith(QStringLiteral("(%1)").arg(r.text)));
+        }
+
+        auto opened = wirelessMeter(0x87654321, false);
+        opened.Decrypted = true;
+        proc(1, opened);
+        QTRY_COMPARE(d->grid()->item(1, 12)->text(), QStringLiteral("decrypted"));
+        QCOMPARE(d->grid()->item(1, 3)->background().color(), kLightGreen);
+        QCOMPARE(d->wirelessTree()->topLevelItem(0)->childCount(), 3);
     }
 
     void keyTheWorkerRefusesIsReported() {

@@ -14,6 +14,7 @@
 #include "scan/Aes128.h"
 #include "scan/Trova_Man.h"
 #include "scan/WirelessDatagram.h"
+#include "scan/WirelessFrameFormat.h"
 #include "scan/WirelessTelegramHandler.h"
 #include "scan/WirelessTelegramLayout.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 using scan::TSlave_wMBus;
 using scan::WirelessDatagram;
+using scan::WirelessFrameFormat;
 using scan::WirelessModule;
 using scan::WirelessTelegramResult;
 using scan::WirelessUnreadable;
@@ -51,15 +53,77 @@ bool cutShort(const WirelessTelegramResult& result) {
     return result.records && !scan::WirelessTelegramHandler::parsedCleanly(*result.records);
 }
 
-void printJson(std::ostream& out, const TSlave_wMBus& m, const WirelessTelegramResult& result) {
-    printWirelessMeterJson(out, m, result.rssi, result.readable() ? WirelessUnreadable::None : result.reason,
-                           cutShort(result) ? stopText(result.records->stop) : std::string_view());
+// The datagram as read: the module whose bytes follow the frame, and the frame without CRCs.
+struct Reading {
+    WirelessModule module = WirelessModule::None;
+    WirelessFrameFormat::Frame frame;
+    std::vector<std::uint8_t> datagram;  // the frame without CRCs followed by the module's bytes
+};
+
+// Reads the datagram as one of the module's: its trailing bytes split off, the rest a frame
+// with or without CRCs. The RadioCrafts module counts its signal byte in the L field and
+// forwards no CRCs, so its datagram is taken as it is.
+std::optional<Reading> readAs(const std::vector<std::uint8_t>& datagram, WirelessModule module) {
+    if (module == WirelessModule::RadioCrafts) {
+        if (!WirelessDatagram::lengthFits(datagram, module)) return std::nullopt;
+        return Reading{module, {}, datagram};
+    }
+    const std::size_t trailing = WirelessDatagram::trailingBytes(module);
+    if (datagram.size() <= trailing) return std::nullopt;
+    const std::span<const std::uint8_t> all(datagram);
+    auto frame = WirelessFrameFormat::recognise(all.first(datagram.size() - trailing));
+    if (!frame) return std::nullopt;
+    Reading reading{module, std::move(*frame), {}};
+    reading.datagram = reading.frame.bytes;
+    reading.datagram.insert(reading.datagram.end(), datagram.end() - static_cast<std::ptrdiff_t>(trailing),
+                            datagram.end());
+    return reading;
+}
+
+// Without --module: a bare frame (L + 1 bytes, or a frame format A with its CRCs), else a Telit
+// datagram (L + 3 bytes, or format A and 2 bytes).
+std::optional<Reading> readDatagram(const std::vector<std::uint8_t>& datagram, std::optional<WirelessModule> module) {
+    if (module) return readAs(datagram, *module);
+    if (auto bare = readAs(datagram, WirelessModule::None)) return bare;
+    return readAs(datagram, WirelessModule::Telit);
+}
+
+std::string lengthProblem(const std::vector<std::uint8_t>& datagram, std::optional<WirelessModule> module) {
+    if (datagram.empty()) return "";
+    const std::uint8_t lField = datagram[0];
+    std::string text = " (L field " + hexDigits(lField, 2) + " announces ";
+    if (module) {
+        text += std::to_string(WirelessDatagram::expectedLength(lField, *module)) + " bytes with module " +
+                std::string(WirelessDatagram::moduleName(*module)) + ", ";
+    } else {
+        text += std::to_string(WirelessDatagram::expectedLength(lField, WirelessModule::None)) +
+                " bytes for a bare frame, " +
+                std::to_string(WirelessDatagram::expectedLength(lField, WirelessModule::Telit)) +
+                " for a Telit datagram";
+        if (const std::size_t withCrc = WirelessFrameFormat::lengthWithCrcA(lField); withCrc > 0) {
+            text += " or " + std::to_string(withCrc) + " with the CRCs of frame format A";
+        }
+        text += "; ";
+    }
+    return text + "the datagram has " + std::to_string(datagram.size()) + ")";
+}
+
+void printJson(std::ostream& out, const TSlave_wMBus& m, const WirelessTelegramResult& result,
+               WirelessFrameFormat::Format format) {
+    printWirelessMeterJson(
+        out, m, result.rssi, result.readable() ? WirelessUnreadable::None : result.reason,
+        cutShort(result) ? stopText(result.records->stop) : std::string_view(),
+        format == WirelessFrameFormat::Format::None ? std::string_view() : WirelessFrameFormat::name(format));
     out << '\n';
 }
 
-void printText(std::ostream& out, std::size_t bytes, WirelessModule module, const TSlave_wMBus& m,
+void printText(std::ostream& out, std::size_t bytes, const Reading& reading, const TSlave_wMBus& m,
                const WirelessTelegramResult& result) {
-    out << "Wireless telegram (" << bytes << " bytes, module " << WirelessDatagram::moduleName(module) << ")\n"
+    out << "Wireless telegram (" << bytes << " bytes, module " << WirelessDatagram::moduleName(reading.module);
+    if (reading.frame.format != WirelessFrameFormat::Format::None) {
+        out << ", frame format " << WirelessFrameFormat::name(reading.frame.format) << ", CRCs checked and removed";
+    }
+    out << ")\n"
         << "  C field:           " << hexDigits(m.Message_Type, 2) << '\n'
         << "  Link layer:        "
         << wirelessAddressText(m.LLA_Manu_str, m.LLA_Address, m.LLA_Version, m.LLA_DeviceType) << '\n'
@@ -85,9 +149,12 @@ void printText(std::ostream& out, std::size_t bytes, WirelessModule module, cons
 
 int cmdDecodeWireless(CliArgs& args) {
     std::string moduleText, keyText, error;
-    WirelessModule module = WirelessModule::Telit;
-    if (takeValueOption(args.args, "--module", moduleText, error) && !parseModule(moduleText, module)) {
-        return badArgument("--module: expected telit, radiocrafts or none, not '" + moduleText + "'");
+    std::optional<WirelessModule> module;
+    if (takeValueOption(args.args, "--module", moduleText, error)) {
+        module.emplace();
+        if (!parseModule(moduleText, *module)) {
+            return badArgument("--module: expected telit, radiocrafts or none, not '" + moduleText + "'");
+        }
     }
     if (!error.empty()) return badArgument(error);
     const bool hasKey = takeValueOption(args.args, "--key", keyText, error);
@@ -120,34 +187,45 @@ int cmdDecodeWireless(CliArgs& args) {
         return badArgument("HEX: " + hexError);
     }
 
+    const std::optional<Reading> reading = readDatagram(datagram, module);
+    if (!reading) {
+        if (key) scan::Aes128::wipe(*key);
+        std::cerr << "cardenor-cli decode --wireless: telegram refused: "
+                  << scan::unreadableText(WirelessUnreadable::WrongLength) << lengthProblem(datagram, module) << '\n';
+        return kExitNotReadable;
+    }
+    if (reading->frame.badBlock != 0) {
+        // Wrong CRCs say the telegram was not received as sent: nothing in it can be trusted.
+        if (key) scan::Aes128::wipe(*key);
+        std::cerr << "cardenor-cli decode --wireless: telegram refused: CRC wrong in block " << reading->frame.badBlock
+                  << " of " << datagram.size() << " bytes read as frame format "
+                  << WirelessFrameFormat::name(reading->frame.format) << '\n';
+        return kExitNotReadable;
+    }
     scan::WirelessSlaveList list;
-    if (key && WirelessDatagram::lengthFits(datagram, module)) {
+    if (key) {
         // The key belongs to the meter this telegram comes from.
-        const auto layout = scan::WirelessTelegramLayout::read(WirelessDatagram::frame(datagram, module));
+        const auto layout =
+            scan::WirelessTelegramLayout::read(WirelessDatagram::frame(reading->datagram, reading->module));
         if (layout.hasApplicationAddress) {
             list.presetKey({layout.application.manufacturer, layout.application.address, *key});
         }
         scan::Aes128::wipe(*key);
     }
     scan::WirelessTelegramHandler handler(list, ".");
-    const WirelessTelegramResult result = handler.handle(datagram, module);
+    const WirelessTelegramResult result = handler.handle(reading->datagram, reading->module);
     list.clearPresetKeys();
     if (!result.handled) {
-        std::cerr << "cardenor-cli decode --wireless: telegram refused: " << scan::unreadableText(result.reason);
-        if (result.reason == WirelessUnreadable::WrongLength && !datagram.empty()) {
-            std::cerr << " (L field " << hexDigits(datagram[0], 2) << " announces "
-                      << WirelessDatagram::expectedLength(datagram[0], module) << " bytes with module "
-                      << WirelessDatagram::moduleName(module) << ", the datagram has " << datagram.size() << ")";
-        }
-        std::cerr << '\n';
+        std::cerr << "cardenor-cli decode --wireless: telegram refused: " << scan::unreadableText(result.reason)
+                  << '\n';
         return kExitNotReadable;
     }
     TSlave_wMBus meter = list.meter(static_cast<std::size_t>(result.index)).value();
     scan::Aes128::wipe(meter.Key);
     if (json) {
-        printJson(std::cout, meter, result);
+        printJson(std::cout, meter, result, reading->frame.format);
     } else {
-        printText(std::cout, datagram.size(), module, meter, result);
+        printText(std::cout, datagram.size(), *reading, meter, result);
     }
     std::cout.flush();
     if (!result.readable()) return kExitNotReadable;

@@ -46,7 +46,7 @@ extern "C" void onListenSignal(int) { g_interrupts.fetch_add(1, std::memory_orde
 
 struct MeterKey {
     std::uint16_t manufacturer = 0;
-    std::int32_t address = 0;
+    std::uint32_t address = 0;
     Aes128::Key key{};
 };
 
@@ -80,7 +80,7 @@ bool parseKey(std::string text, MeterKey& out, std::string& error) {
         ok = manufacturer && ident.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos;
         if (ok) {
             out.manufacturer = *manufacturer;
-            out.address = static_cast<std::int32_t>(std::stoul(ident, nullptr, 16));
+            out.address = static_cast<std::uint32_t>(std::stoul(ident, nullptr, 16));
             std::vector<std::uint8_t> bytes;
             ok = parseHexText(text.substr(13), bytes).empty() && bytes.size() == 16;
             if (ok) std::copy(bytes.begin(), bytes.end(), out.key.begin());

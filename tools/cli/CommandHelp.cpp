@@ -72,7 +72,9 @@ constexpr std::array<const char*, 2> kDecodeExamples = {
 constexpr std::array<const char*, 1> kWirelessSynopsis = {
     "decode --wireless [--module telit|radiocrafts|none] [--key HEX] [--json] HEX"};
 constexpr std::array<OptionHelp, 3> kWirelessOptions = {{
-    {"--module", "M", "the radio module that received the telegram: telit (default), radiocrafts or none"},
+    {"--module", "M",
+     "the radio module that received the telegram: telit, radiocrafts or none; without it L + 1 bytes are "
+     "a bare frame and L + 3 a Telit datagram, either may carry the CRCs of frame format A or B"},
     {"--key", "HEX", "the meter's AES-128 key, 32 hexadecimal digits; it is never printed"},
     {"--json", "",
      "print one JSON object with the meter's fields, its records and, when it cannot be read, "
@@ -83,11 +85,11 @@ constexpr std::array<ExitHelp, 4> kWirelessExit = {{
     {1, "bad arguments"},
     {3,
      "the telegram cannot be read (no key, wrong key, MAC failed, unknown CI, too short) or was refused "
-     "(wrong length)"},
+     "(wrong length, CRC wrong)"},
     {4, "decoded in part (a record is cut short: the records before it are shown, with a warning)"},
 }};
 constexpr std::array<const char*, 1> kWirelessExamples = {
-    "cardenor-cli decode --wireless --module none --key 000102030405060708090A0B0C0D0E0F \"$(cat telegram.hex)\"",
+    "cardenor-cli decode --wireless --key 000102030405060708090A0B0C0D0E0F \"$(cat telegram.hex)\"",
 };
 
 // ---- scan ------------------------------------------------------------------------------------

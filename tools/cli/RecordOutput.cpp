@@ -64,6 +64,7 @@ void printRecordsJson(std::ostream& out, const std::vector<TVariable_MBus>& reco
     out << '[';
     bool first = true;
     for (const TVariable_MBus& var : records) {
+        if (!var.Real_Wireless_Var) continue;  // an idle filler is not a reading
         if (!first) out << ", ";
         first = false;
         JsonObject record(out);

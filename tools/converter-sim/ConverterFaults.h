@@ -23,6 +23,9 @@ struct ConverterFaults {
     // A radio telegram still in flight: sent ahead of the answer to each command that switches
     // reception off (a key being installed, configuration mode being left).
     std::vector<std::uint8_t> lateTelegram;
+    // Telegrams the module forwards right behind the answer to the command that starts reception
+    // (Telit "ATO"; RadioCrafts "X", which has no answer), as a busy radio channel does.
+    std::vector<std::vector<std::uint8_t>> burstOnReceiving;
 };
 
 }  // namespace cardenor::sim

@@ -154,6 +154,9 @@ void ConverterSim::onDatagram(std::span<const std::uint8_t> datagram, const scan
         delay = m_protocol.faults().replyDelay;
         const auto& late = m_protocol.faults().lateTelegram;
         if (!late.empty() && wasReceiving && !m_protocol.radioReceiving()) replies.insert(replies.begin(), {late});
+        if (!wasReceiving && m_protocol.radioReceiving()) {
+            for (const auto& telegram : m_protocol.faults().burstOnReceiving) replies.push_back({telegram});
+        }
     }
     if (m_log) m_log(from.text() + ": " + log);
     if (delay.count() > 0 && !replies.empty()) std::this_thread::sleep_for(delay);

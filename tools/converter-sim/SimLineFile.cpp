@@ -136,7 +136,7 @@ SimRadioMeter radioMeterOf(const json& object, const std::string& where) {
     if (id.size() != 8 || id.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos) {
         throw FileError(where + ".id: must be 8 hexadecimal digits as printed on the meter, not \"" + id + "\"");
     }
-    meter.address.address = static_cast<std::int32_t>(std::stoul(id, nullptr, 16));
+    meter.address.address = static_cast<std::uint32_t>(std::stoul(id, nullptr, 16));
     meter.address.version = static_cast<std::uint8_t>(byteOf(required(object, "version", where), where + ".version"));
     meter.address.deviceType =
         static_cast<std::uint8_t>(byteOf(required(object, "deviceType", where), where + ".deviceType"));
