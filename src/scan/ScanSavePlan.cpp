@@ -7,6 +7,7 @@
 #include <set>
 #include <system_error>
 
+#include "common/IdentificationText.h"
 #include "common/NumberText.h"
 #include "network/NetworkDocument.h"
 #include "network/NetworkModel.h"
@@ -148,7 +149,8 @@ std::vector<MeterInNetwork> wirelessMetersInNetwork(const std::vector<TSlave_wMB
             const auto& node = nodes[n];
             if (!isWirelessNode(node, DeviceType)) continue;
             const auto manufacturer = parseInt32(node.wMBus_ManID);
-            const auto address = parseInt32(node.wMBus_Add);
+            // Older documents keep addresses from 0x80000000 up as negative numbers.
+            const auto address = identificationFromNumberText(node.wMBus_Add);
             if (manufacturer && address && *manufacturer == meters[k].ALA_Manufacturer &&
                 *address == meters[k].ALA_Address) {
                 found.push_back({k, n});

@@ -859,6 +859,8 @@ private slots:
         QCOMPARE(std::count(csvText.begin(), csvText.end(), '\n'), 10L);  // header and 9 blocks, no unused range
         QVERIFY(csvText.find("1,1,1,Node State,1,EFE,P 1,") != std::string::npos);
         QCOMPARE(test::readFile(pdf).substr(0, 5), std::string("%PDF-"));
+    }
+
     // The identification as printed on the meter's label and the key as on its key sheet; the
     // document keeps its number texts, so the compiled bytes are those of the meter.
     void wirelessAddressAndKeyTypedAsPrinted() {
