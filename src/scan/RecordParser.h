@@ -29,6 +29,7 @@ enum class RecordStop : std::uint8_t {
     ReservedLvar,      // LVAR F7..FF: the length of the data is unknown
     ApplicationError,  // CI 70: the meter reports an application error and sends no records
     SurplusBytes,      // bytes after the two counters of a fixed data structure (CI 73/77)
+    Encrypted,         // the records are encrypted and were not decrypted
 };
 
 // True when the parse ended at a record it could not read, so that the bytes from there on were

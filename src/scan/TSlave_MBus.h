@@ -18,6 +18,8 @@ struct TSlave_MBus {
     int Medium = 0;                      // medium byte
     std::string descManufacture;         // three-letter manufacturer text
     std::vector<TVariable_MBus> List_Var;
+    // Security mode of the last encrypted telegram read from the meter (0: none was encrypted).
+    int Security_Mode = 0;
     // Error code of the last application error the meter reported (CI 70); -1 when none.
     int Application_Error = -1;
     // Manufacturer-specific bytes that followed DIF 0F or 1F, of every telegram in the order read.

@@ -34,6 +34,9 @@ struct TVariable_MBus {
     bool Value_Invalid = false;
     // Unit code (0..63) of a counter of a fixed data structure (CI 73/77); -1 for a data record.
     std::int16_t Fixed_Unit = -1;
+    // A counter of a fixed data structure whose unit code is reserved (or "same as counter 1,
+    // historic" on counter 1): the value is the raw count, without unit and unscaled.
+    bool Unit_Reserved = false;
     void* Node = nullptr;  // the scan window's tree item; opaque to the engine
 };
 

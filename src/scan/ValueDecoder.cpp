@@ -233,6 +233,14 @@ void ValueDecoder::decodeNumber(std::uint8_t dataField, const std::uint8_t* data
     raw.number.writeText(var.ValueStr, m_decimalSeparator);
 }
 
+void ValueDecoder::decodeUnsigned(std::uint64_t count, int exponent, TVariable_MBus& var) const {
+    Number number;
+    number.setUnsigned(count);
+    var.Value_Invalid = false;
+    if (exponent != 0) number.scaleBy(exponent);
+    number.writeText(var.ValueStr, m_decimalSeparator);
+}
+
 void ValueDecoder::decode(std::uint8_t vif, std::uint8_t firstVife, TVariable_MBus& var, int length, std::uint8_t lvar,
                           std::uint8_t dataField, const DataBuffer& data, const VifeBuffer& vifes) const {
     RawValue raw = rawValue(dataField, data.data(), lvar, std::min(std::max(length, 0), static_cast<int>(data.size())));

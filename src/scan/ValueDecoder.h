@@ -27,6 +27,10 @@ public:
     // or BCD, least significant byte first) times 10^exponent.
     void decodeNumber(std::uint8_t dataField, const std::uint8_t* data, int exponent, TVariable_MBus& var) const;
 
+    // Fills `ValueStr` with an unsigned count times 10^exponent (the binary counters of a fixed
+    // data structure).
+    void decodeUnsigned(std::uint64_t count, int exponent, TVariable_MBus& var) const;
+
     // True when every digit of the BCD number is 0..9, the sign nibble F of the last byte apart.
     static bool bcdDigitsValid(const std::uint8_t* bytes, int count);
 

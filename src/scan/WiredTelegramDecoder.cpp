@@ -6,6 +6,7 @@
 #include "common/HexText.h"
 #include "scan/FixedDataStructure.h"
 #include "scan/TelegramLayout.h"
+#include "scan/TelegramSecurity.h"
 #include "scan/Trova_Man.h"
 
 namespace cardenor::scan {
@@ -156,8 +157,8 @@ TSlave_MBus WiredTelegramDecoder::readHeader(std::span<const std::uint8_t> frame
 }
 
 std::optional<WiredTelegramDecoder::Result> WiredTelegramDecoder::decode(std::span<const std::uint8_t> frame,
-                                                                         std::vector<TSlave_MBus>& slaves,
-                                                                         int position) {
+                                                                         std::vector<TSlave_MBus>& slaves, int position,
+                                                                         const Aes128::Key* key) {
     if (checkLongFrame(frame) != LongFrameCheck::Valid) return std::nullopt;
     const TelegramLayout& layout = *TelegramLayout::find(frame[kCiIndex]);
     Result result;
@@ -172,9 +173,33 @@ std::optional<WiredTelegramDecoder::Result> WiredTelegramDecoder::decode(std::sp
     const auto data = frame.subspan(kDataIndex, frame.size() - kShortestFrame);
     result.firstRecord = kDataIndex + layout.headerLength;
     switch (layout.kind) {
-        case TelegramKind::VariableData:
-            result.records = m_parser.parse(data.subspan(layout.headerLength), slave.List_Var, layout.order);
+        case TelegramKind::VariableData: {
+            // The configuration word closes a short or long header.
+            std::uint16_t configuration = 0;
+            if (layout.headerLength >= 4) {
+                const std::size_t at = layout.headerLength - 2;
+                configuration = layout.order == ByteOrder::MsbFirst
+                                    ? static_cast<std::uint16_t>(data[at] << 8 | data[at + 1])
+                                    : static_cast<std::uint16_t>(data[at] | data[at + 1] << 8);
+            }
+            const int mode = TelegramSecurity::mode(configuration);
+            if (!TelegramSecurity::encrypts(mode)) {
+                result.records = m_parser.parse(data.subspan(layout.headerLength), slave.List_Var, layout.order);
+                break;
+            }
+            // Encrypted: its bytes are not records until decrypted and checked.
+            result.securityMode = mode;
+            slave.Security_Mode = mode;
+            result.records.stop = RecordStop::Encrypted;
+            if (key == nullptr) {
+                result.security = WirelessUnreadable::NoKey;
+            } else {
+                result.security = decodeEncrypted(data, layout.headerLength, configuration, slave, *key, slave.List_Var,
+                                                  result.records);
+                result.decrypted = result.security == WirelessUnreadable::None;
+            }
             break;
+        }
         case TelegramKind::FixedData:
             FixedDataStructure(data, layout.order).appendCounters(m_parser.valueDecoder(), slave.List_Var);
             result.firstRecord = kDataIndex;
@@ -191,6 +216,41 @@ std::optional<WiredTelegramDecoder::Result> WiredTelegramDecoder::decode(std::sp
     const auto& extra = result.records.manufacturerData;
     slave.Manufacturer_Data.insert(slave.Manufacturer_Data.end(), extra.begin(), extra.end());
     return result;
+}
+
+WirelessUnreadable WiredTelegramDecoder::decodeEncrypted(std::span<const std::uint8_t> data, std::size_t headerLength,
+                                                         std::uint16_t configuration, const TSlave_MBus&,
+                                                         const Aes128::Key& key, std::vector<TVariable_MBus>& list,
+                                                         RecordParseResult& records) {
+    const int mode = TelegramSecurity::mode(configuration);
+    // Mode 5 takes its IV from the meter's address in the long header, least significant byte
+    // first as received. Mode 7 needs the message counter of an authentication layer, which a
+    // wired long frame does not carry; other modes are not opened here.
+    if (mode != 5 || headerLength != 12) return WirelessUnreadable::Unsupported;
+    const WirelessAddress address{
+        static_cast<std::uint16_t>(data[4] | data[5] << 8),
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
+                                  static_cast<std::uint32_t>(data[2]) << 16 |
+                                  static_cast<std::uint32_t>(data[3]) << 24),
+        data[6], data[7]};
+    const std::uint8_t accessNumber = data[8];
+    m_plain.assign(data.begin() + static_cast<std::ptrdiff_t>(headerLength), data.end());
+    const std::size_t encrypted = TelegramSecurity::encryptedBlocks(configuration) * 16;
+    if (encrypted > m_plain.size()) return WirelessUnreadable::TooShort;
+    TelegramSecurity::decryptMode5(key, address, accessNumber, std::span<std::uint8_t>(m_plain).first(encrypted));
+    m_records.clear();
+    std::optional<RecordParseResult> parsed;
+    if (TelegramSecurity::startsWithFillers(m_plain)) parsed = m_parser.parse(m_plain, m_records);
+    const WirelessUnreadable verdict = TelegramSecurity::verdict(m_plain, parsed ? &*parsed : nullptr, true);
+    Aes128::wipe(m_plain);
+    if (verdict != WirelessUnreadable::None) {
+        m_records.clear();  // a wrong key's records are never shown
+        return verdict;
+    }
+    records = std::move(*parsed);
+    list.insert(list.end(), std::make_move_iterator(m_records.begin()), std::make_move_iterator(m_records.end()));
+    m_records.clear();
+    return WirelessUnreadable::None;
 }
 
 }  // namespace cardenor::scan

@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/Aes128.h"
 #include "scan/RecordParser.h"
 #include "scan/TSlave_MBus.h"
+#include "scan/WirelessUnreadable.h"
 
 namespace cardenor::scan {
 
@@ -38,6 +40,13 @@ public:
         std::size_t firstRecord = 0;                   // index in the frame of the first record byte; the parse's
                                                        // stopIndex counts from here
         std::optional<std::uint8_t> applicationError;  // CI 70: the error code (0 when none is sent)
+        // The security mode of the configuration word when it names a security method (1..15),
+        // else 0 (not encrypted). An encrypted telegram
+        // gives records only when it was decrypted with the key and passed the checks; `security`
+        // then is None, otherwise why not ("no key", "wrong key", "unsupported security layer").
+        int securityMode = 0;
+        WirelessUnreadable security = WirelessUnreadable::None;
+        bool decrypted = false;
 
         // Index in the frame of the record where the parse ended.
         std::size_t stopOffset() const { return firstRecord + records.stopIndex; }
@@ -62,11 +71,22 @@ public:
     // Decodes one telegram. With `position` -1 (or outside the list) a new meter is made from
     // the header and appended to `slaves`; otherwise the records go to the meter at `position`.
     // Returns nothing, and changes nothing, when the frame fails the long-frame checks.
+    // A telegram whose configuration word names a security method (modes 1..15) is not read as
+    // records: with `key` it is decrypted (mode 5 with the long header) and shown only when it
+    // passes the same checks as a wireless telegram; otherwise it has no records and the result
+    // says why.
     std::optional<Result> decode(std::span<const std::uint8_t> frame, std::vector<TSlave_MBus>& slaves,
-                                 int position = -1);
+                                 int position = -1, const Aes128::Key* key = nullptr);
 
 private:
+    // Decrypts and reads the records of an encrypted telegram into `list`; returns why not.
+    WirelessUnreadable decodeEncrypted(std::span<const std::uint8_t> data, std::size_t headerLength,
+                                       std::uint16_t configuration, const TSlave_MBus& meter, const Aes128::Key& key,
+                                       std::vector<TVariable_MBus>& list, RecordParseResult& records);
+
     RecordParser m_parser;
+    std::vector<std::uint8_t> m_plain;      // the records of an encrypted telegram, decrypted
+    std::vector<TVariable_MBus> m_records;  // their records, kept only when they pass the checks
 };
 
 }  // namespace cardenor::scan

@@ -3,6 +3,8 @@
 // structure, or an application error. Expected values are worked out from the frame bytes by hand.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "ScanTestSupport.h"
 #include "scan/ApplicationError.h"
 #include "scan/WiredTelegramDecoder.h"
@@ -96,14 +98,69 @@ TEST(TelegramLayout, Ci73SameUnitButHistoric) {
     expectCounter(d.slave.List_Var[1], "Volume m3", "0.135", 2, 1, 0x3E, "35010000", true);
 }
 
-// Status 03: the counters are signed binary (bit 0) and were stored at a fixed date (bit 1).
-// Units 05 05: kWh and kWh; counter 1 = -1 kWh, counter 2 = 10000 kWh.
+// Status 03: the counters are unsigned binary (bit 0) and were stored at a fixed date (bit 1).
+// Units 05 05: kWh and kWh; counter 1 = FFFFFFFF = 4294967295 kWh (a counter has no sign),
+// counter 2 = 10000 kWh.
 TEST(TelegramLayout, Ci73BinaryStoredCounters) {
     const Decoded d = decodeFrame(longFrameWithCi(0x73, "78 56 34 12 0A 03 05 05 FF FF FF FF 10 27 00 00"));
     ASSERT_EQ(d.slave.List_Var.size(), 2u);
-    expectCounter(d.slave.List_Var[0], "Energy Wh", "-1000", 0, 1, 0x05, "FFFFFFFF", false);
+    expectCounter(d.slave.List_Var[0], "Energy Wh", "4294967295000", 0, 1, 0x05, "FFFFFFFF", false);
     expectCounter(d.slave.List_Var[1], "Energy Wh", "10000000", 0, 1, 0x05, "10270000", false);
 }
+
+// Binary counters across the sign bit: 80000000 and FFFFFFFE, unit 3F (without units).
+TEST(TelegramLayout, Ci73BinaryCountersAreUnsigned) {
+    const Decoded d = decodeFrame(longFrameWithCi(0x73, "78 56 34 12 0A 01 3F 3F 00 00 00 80 FE FF FF FF"));
+    ASSERT_EQ(d.slave.List_Var.size(), 2u);
+    expectCounter(d.slave.List_Var[0], "Without Units", "2147483648", -1, 0, 0x3F, "00000080", false);
+    expectCounter(d.slave.List_Var[1], "Without Units", "4294967294", -1, 0, 0x3F, "FEFFFFFF", false);
+}
+
+// The unit codes from volume flow on: nine decade steps of volume flow (2F ml/h .. 37 100 m3/h),
+// 38 temperature in 10^-3 °C, 39 heat cost allocator units, 3A..3D reserved, 3E "same as
+// counter 1, historic" (reserved on counter 1), 3F without units. Counter 1 holds the BCD count
+// 12345678, counter 2 a count of 1 in unit 3F.
+struct UnitCase {
+    const char* name;
+    std::uint8_t unit;
+    const char* description;
+    const char* value;
+    int typeData;
+    bool reserved;
+};
+
+class FixedStructureUnits : public ::testing::TestWithParam<UnitCase> {};
+
+TEST_P(FixedStructureUnits, CounterOneReadsInItsUnit) {
+    const UnitCase& c = GetParam();
+    char units[8];
+    std::snprintf(units, sizeof units, "%02X 3F", c.unit);
+    const Decoded d =
+        decodeFrame(longFrameWithCi(0x73, "78 56 34 12 0A 00 " + std::string(units) + " 78 56 34 12 01 00 00 00"));
+    ASSERT_EQ(d.slave.List_Var.size(), 2u);
+    const TVariable_MBus& var = d.slave.List_Var[0];
+    EXPECT_EQ(var.Desc_Type_Data, c.description);
+    EXPECT_EQ(var.ValueStr, c.value);
+    EXPECT_EQ(var.type_data, static_cast<std::uint16_t>(c.typeData));
+    EXPECT_EQ(var.Fixed_Unit, c.unit);
+    EXPECT_EQ(var.Unit_Reserved, c.reserved);
+    EXPECT_FALSE(d.slave.List_Var[1].Unit_Reserved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, FixedStructureUnits,
+    ::testing::Values(UnitCase{"VolumeFlowMillilitresPerHour", 0x2F, "Volume Flow m3/h", "12.345678", 8, false},
+                      UnitCase{"VolumeFlowCubicMetresPerHour", 0x35, "Volume Flow m3/h", "12345678", 8, false},
+                      UnitCase{"VolumeFlowTenCubicMetresPerHour", 0x36, "Volume Flow m3/h", "123456780", 8, false},
+                      UnitCase{"VolumeFlowHundredCubicMetresPerHour", 0x37, "Volume Flow m3/h", "1234567800", 8, false},
+                      UnitCase{"TemperatureMilliDegrees", 0x38, "Temperature °C", "12345.678", -1, false},
+                      UnitCase{"HeatCostAllocatorUnits", 0x39, "Units for H.C.A.", "12345678", 22, false},
+                      UnitCase{"FirstReserved", 0x3A, "Reserved", "12345678", -1, true},
+                      UnitCase{"LastReserved", 0x3D, "Reserved", "12345678", -1, true},
+                      UnitCase{"HistoricOnCounterOne", 0x3E, "Reserved", "12345678", -1, true},
+                      UnitCase{"WithoutUnits", 0x3F, "Without Units", "12345678", -1, false},
+                      UnitCase{"TenMegawattHours", 0x09, "Energy Wh", "123456780000000", 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TelegramLayout, Ci77FixedDataStructureMostSignificantByteFirst) {
     const Decoded d = decodeFrame(longFrameWithCi(0x77, "12 34 56 78 0A 00 7E E9 00 00 00 01 00 00 01 35"));

@@ -172,16 +172,16 @@ private slots:
         auto* tree = d->wirelessTree();
         QCOMPARE(tree->topLevelItemCount(), 1);
         QCOMPARE(tree->topLevelItem(0)->text(0),
-                 QStringLiteral("Manufacturer = TST - Address = 00123456 - Version = 1 - Device Type = 7 - "));
+                 QStringLiteral("Manufacturer = TST - Address = 00123456 - Version = 1 - Device Type = 7 (water) - "));
         const auto waterRecords = childTexts(tree->topLevelItem(0));
         QVERIFY2(waterRecords.size() >= 2, qPrintable(waterRecords.join('|')));
         QVERIFY2(waterRecords[0].startsWith(QStringLiteral("Value = 12.345 - ")), qPrintable(waterRecords[0]));
         QCOMPARE(tree->topLevelItem(0)->child(0)->childCount(), 12);
 
         d->clickRow(gas);
-        QCOMPARE(
-            tree->topLevelItem(0)->text(0),
-            QStringLiteral("Manufacturer = ELS - Address = 12345678 - Version = 51 - Device Type = 3 - CRIPTED!!"));
+        QCOMPARE(tree->topLevelItem(0)->text(0),
+                 QStringLiteral(
+                     "Manufacturer = ELS - Address = 12345678 - Version = 51 - Device Type = 3 (gas) - CRIPTED!!"));
         QCOMPARE(tree->topLevelItem(0)->childCount(), 0);
 
         // The key dialog refuses a short key and a non-hexadecimal one and stays open.
@@ -217,13 +217,13 @@ private slots:
         QCOMPARE(d->grid()->item(gas, 12)->data(Qt::UserRole).toInt(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(tree->topLevelItem(0)->childCount() >= 3, kWaitMs);
         QCOMPARE(tree->topLevelItem(0)->text(0),
-                 QStringLiteral("Manufacturer = ELS - Address = 12345678 - Version = 51 - Device Type = 3 - "));
+                 QStringLiteral("Manufacturer = ELS - Address = 12345678 - Version = 51 - Device Type = 3 (gas) - "));
         // The decrypted blocks begin with 2F 2F and are padded with it: placeholders around the records.
         QStringList gasRecords = childTexts(tree->topLevelItem(0));
         QVERIFY(gasRecords.removeAll(QStringLiteral("Idle Filler")) >= 2);
-        QCOMPARE(gasRecords, (QStringList{"Value = 28504.27 - Type = Volume m3 (U0S0T0)",
-                                          "Value = 31/05/08 23:50 - Type = Time Point Date and Time (Type F) (U0S0T0)",
-                                          "Value = 0 - Type = Error Flag (Binary) (U0S0T0)"}));
+        QCOMPARE(gasRecords, (QStringList{"Value = 28504.27 - Type = Volume m3",
+                                          "Value = 31/05/08 23:50 - Type = Time Point Date and Time (Type F)",
+                                          "Value = 0 - Type = Error Flag (Binary)"}));
 
         stopReception();
         QVERIFY(d->shown("Btn_SaveConf"));

@@ -123,10 +123,11 @@ private slots:
         QCOMPARE(tree->topLevelItemCount(), 1);
         auto* meter = tree->topLevelItem(0);
         QCOMPARE(meter->text(0),
-                 QStringLiteral("Manufacturer = KAM - Address = 12345678 - Version = 27 - Device Type = 22 - "));
+                 QStringLiteral(
+                     "Manufacturer = KAM - Address = 12345678 - Version = 27 - Device Type = 22 (cold water) - "));
         QCOMPARE(meter->checkState(0), Qt::Checked);
         QCOMPARE(meter->childCount(), 4);
-        QCOMPARE(meter->child(2)->text(0), QStringLiteral("Value = 50 - Type = Volume m3 (U0S0T1)"));
+        QCOMPARE(meter->child(2)->text(0), QStringLiteral("Value = 50 - Type = Volume m3 (tariff 1)"));
         QCOMPARE(meter->child(2)->childCount(), 12);
         QCOMPARE(meter->child(2)->child(11)->text(0), QStringLiteral("DATA = $8813"));
         QCOMPARE(meter->child(3)->text(0), QStringLiteral("Idle Filler"));
@@ -134,7 +135,7 @@ private slots:
 
         d->clickRow(1);
         QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Manufacturer = KAM - Address = 87654321 - Version = "
-                                                                "27 - Device Type = 22 - CRIPTED!!"));
+                                                                "27 - Device Type = 22 (cold water) - CRIPTED!!"));
         QCOMPARE(tree->topLevelItem(0)->childCount(), 0);
 
         // A new telegram of the meter shown refreshes the tree.
@@ -143,7 +144,7 @@ private slots:
         d->engine->wirelessStarts.back().Proc_Wireless(1, decrypted);
         QTRY_COMPARE(tree->topLevelItem(0)->childCount(), 4);
         QCOMPARE(tree->topLevelItem(0)->child(0)->text(0),
-                 QStringLiteral("Value = 12 - Type = External Temperature °C (U0S0T0)"));
+                 QStringLiteral("Value = 12 - Type = External Temperature °C"));
     }
 
     void ticksReachTheWirelessSave() {

@@ -5,13 +5,14 @@
 #include "JsonWriter.h"
 #include "RecordOutput.h"
 #include "common/HexText.h"
+#include "scan/MediumName.h"
 
 namespace cardenor::cli {
 
 std::string wirelessAddressText(const std::string& letters, std::int32_t id, std::uint8_t version,
                                 std::uint8_t deviceType) {
     return letters + " " + hexDigits(static_cast<std::uint32_t>(id), 8) + ", version " + hexDigits(version, 2) +
-           ", device type " + hexDigits(deviceType, 2);
+           ", device type " + hexDigits(deviceType, 2) + " (" + std::string(scan::mediumName(deviceType)) + ")";
 }
 
 void printWirelessMeterJson(std::ostream& out, const scan::TSlave_wMBus& m, std::optional<std::int8_t> rssi,
