@@ -1,5 +1,7 @@
 #include "scan/WirelessTelegramLayout.h"
 
+#include "scan/TelegramLayout.h"
+
 namespace cardenor::scan {
 
 namespace {
@@ -11,11 +13,9 @@ constexpr std::uint8_t kCiShortEll = 0x8C;
 constexpr std::uint8_t kCiSessionEll = 0x8D;
 constexpr std::uint8_t kCiAfl = 0x90;
 
-constexpr std::size_t kLinkLayerEnd = 11;    // L, C, 8 address bytes, CI
-constexpr std::size_t kShortEllSize = 3;     // CI, communication control, access number
-constexpr std::size_t kSessionEllSize = 9;   // ... session number (4), payload CRC (2)
-constexpr std::size_t kShortHeaderSize = 5;  // CI, access number, status, configuration (2)
-constexpr std::size_t kLongHeaderSize = 13;  // CI, address (8), access number, status, configuration (2)
+constexpr std::size_t kLinkLayerEnd = 11;   // L, C, 8 address bytes, CI
+constexpr std::size_t kShortEllSize = 3;    // CI, communication control, access number
+constexpr std::size_t kSessionEllSize = 9;  // ... session number (4), payload CRC (2)
 
 // The authentication types with a known MAC length (bits 0..3 of the message control byte).
 constexpr std::size_t kUnknownMac = 255;
@@ -174,12 +174,14 @@ private:
         l.tplPosition = p;
         l.tplCi = m_frame[p];
         std::size_t cursor = p + 1;
-        if (l.tplCi == kCiNoHeader) {
+        // The transport header's size and whether it carries the meter's address: the table the
+        // wired decoder reads too.
+        const TelegramLayout& header = *TelegramLayout::find(l.tplCi);
+        if (header.headerLength == 0) {
             l.header = WirelessTelegramLayout::Header::None;
         } else {
-            const bool isLong = l.tplCi == kCiLongHeader;
-            const std::size_t size = isLong ? kLongHeaderSize : kShortHeaderSize;
-            if (!fits(p, size)) return fail(WirelessUnreadable::TooShort);
+            const bool isLong = header.identification;
+            if (!fits(cursor, header.headerLength)) return fail(WirelessUnreadable::TooShort);
             if (isLong) {
                 l.header = WirelessTelegramLayout::Header::Long;
                 l.meter = longHeaderAddress(m_frame, cursor);
