@@ -1,7 +1,9 @@
 #include "scan/RecordParser.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "i18n/TextEncoding.h"
@@ -49,19 +51,17 @@ constexpr std::string_view kFunctionFields[4] = {
 constexpr char kHex[] = "0123456789ABCDEF";
 
 // "$" + 2 hex digits, each followed by a blank; the last blank is left out when `trailingBlank`
-// is false, appended to `out` (empty: a new record).
+// is false. Written in place into `out` (empty: a new record), without a temporary copy.
 void setDollarList(std::string& out, const std::uint8_t* bytes, std::size_t count, bool trailingBlank = true) {
     if (count == 0) return;
-    char buffer[4 * kMaxExtensions];
-    std::size_t size = 0;
+    out.resize(4 * count - (trailingBlank ? 0 : 1));
+    char* text = out.data();
     for (std::size_t i = 0; i < count; ++i) {
-        buffer[size++] = '$';
-        buffer[size++] = kHex[bytes[i] >> 4];
-        buffer[size++] = kHex[bytes[i] & 0x0F];
-        buffer[size++] = ' ';
+        text[4 * i] = '$';
+        text[4 * i + 1] = kHex[bytes[i] >> 4];
+        text[4 * i + 2] = kHex[bytes[i] & 0x0F];
+        if (trailingBlank || i + 1 < count) text[4 * i + 3] = ' ';
     }
-    if (!trailingBlank) --size;
-    out.append(buffer, size);
 }
 
 // Data length of a variable-length data field, by its LVAR byte (EN 13757-3:2018); nothing for
@@ -77,11 +77,26 @@ std::optional<std::size_t> lvarLength(std::uint8_t lvar) {
     return std::nullopt;
 }
 
-std::string lvarText(std::uint8_t lvar, std::size_t length) {
+std::string lvarTextOf(std::uint8_t lvar, std::size_t length) {
     if (lvar <= 0xBF) return "Variable Length - ASCII String with " + std::to_string(length) + "characters";
     if (lvar <= 0xCF) return "Variable Length - Positive BCD Number with " + std::to_string(2 * length) + " digits";
     if (lvar <= 0xDF) return "Variable Length - Negative BCD Number with " + std::to_string(2 * length) + " digits";
     return "Variable Length - Binary Number with " + std::to_string(length) + " Bytes";
+}
+
+// The data field texts of every LVAR with a known length, written once: records hold views of
+// them.
+const std::array<std::string, 256>& lvarTexts() {
+    static const std::array<std::string, 256> texts = [] {
+        std::array<std::string, 256> table;
+        for (int lvar = 0; lvar < 256; ++lvar) {
+            if (const auto length = lvarLength(static_cast<std::uint8_t>(lvar))) {
+                table[static_cast<std::size_t>(lvar)] = lvarTextOf(static_cast<std::uint8_t>(lvar), *length);
+            }
+        }
+        return table;
+    }();
+    return texts;
 }
 
 }  // namespace
@@ -191,7 +206,7 @@ RecordParseResult RecordParser::parse(std::span<const std::uint8_t> bytes, std::
         TVariable_MBus& var = list.emplace_back();
         if (layout.filler) {
             // The placeholder of an idle filler in a wireless telegram.
-            var.DataFieldStr.append(kDataFields[0x0F].text);
+            var.DataFieldStr = kDataFields[0x0F].text;
             var.Real_Wireless_Var = false;
             setDollarList(var.DIF, &layout.dif, 1, false);
             continue;
@@ -211,11 +226,7 @@ void RecordParser::decodeRecord(std::span<const std::uint8_t> bytes, const Recor
     const std::size_t dataLength = layout.dataLength;
 
     var.Is_BCD = kDataFields[dataField].bcd;
-    if (dataField == 13) {
-        var.DataFieldStr = lvarText(layout.lvar, dataLength);
-    } else {
-        var.DataFieldStr.append(kDataFields[dataField].text);
-    }
+    var.DataFieldStr = dataField == 13 ? std::string_view(lvarTexts()[layout.lvar]) : kDataFields[dataField].text;
     setDollarList(var.DIF, &dif, 1, false);
     var.dimension = dataField;
     var.nbyte = static_cast<int>(dataLength);
@@ -244,28 +255,39 @@ void RecordParser::decodeRecord(std::span<const std::uint8_t> bytes, const Recor
         var.VIF_ASCII = cp1252ToUtf8(unit);
     }
     setDollarList(var.VIFE, vifes, layout.vifeCount);
-    char hex[2 * 255];  // the longest data field: 255 bytes
+    // The data bytes as hex digits, written in place.
+    var.totdati.resize(2 * dataLength);
+    char* hex = var.totdati.data();
     for (std::size_t i = 0; i < dataLength; ++i) {
         hex[2 * i] = kHex[data[i] >> 4];
         hex[2 * i + 1] = kHex[data[i] & 0x0F];
     }
-    var.totdati.append(hex, 2 * dataLength);
 
     // The value decoder reads the data least significant byte first, zero-filled beyond it.
     const std::size_t kept = std::min(dataLength, App_Data_Val.size());
+    std::size_t written = kept;
     if (order == ByteOrder::MsbFirst) {
         std::reverse_copy(data + (dataLength - kept), data + dataLength, App_Data_Val.begin());
+    } else if (kept <= 8) {
+        // Most records hold at most 8 bytes: one 8-byte store, zeros beyond the data included.
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < kept; ++i) word |= static_cast<std::uint64_t>(data[i]) << (8 * i);
+        for (std::size_t i = 0; i < 8; ++i) App_Data_Val[i] = static_cast<std::uint8_t>(word >> (8 * i));
+        written = 8;
     } else {
         std::copy(data, data + kept, App_Data_Val.begin());
     }
-    if (m_dataInBuffer > kept) std::fill(App_Data_Val.begin() + kept, App_Data_Val.begin() + m_dataInBuffer, 0);
-    m_dataInBuffer = kept;
+    if (m_dataInBuffer > written) {
+        std::fill(App_Data_Val.begin() + written, App_Data_Val.begin() + m_dataInBuffer, 0);
+    }
+    m_dataInBuffer = written;
     App_Vife_Val.fill(0);
-    std::copy(vifes, vifes + layout.vifeCount, App_Vife_Val.begin());
+    for (std::size_t i = 0; i < layout.vifeCount; ++i) App_Vife_Val[i] = vifes[i];
+    const std::uint8_t firstVife = layout.vifeCount > 0 ? vifes[0] : 0;
 
-    m_valueDecoder.decode(layout.vif, App_Vife_Val[0], var, static_cast<int>(dataLength), layout.lvar, dataField,
+    m_valueDecoder.decode(layout.vif, firstVife, var, static_cast<int>(dataLength), layout.lvar, dataField,
                           App_Data_Val, App_Vife_Val);
-    var.FunctionFieldStr = std::string(kFunctionFields[var.function_fild]);
+    var.FunctionFieldStr = kFunctionFields[var.function_fild];
 }
 
 }  // namespace cardenor::scan

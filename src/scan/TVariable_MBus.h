@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace cardenor::scan {
 
@@ -23,11 +24,13 @@ struct TVariable_MBus {
     int Type_Data_Vife = 0;           // extension or VIFE code; 0 when none
     std::string Desc_Type_Data;       // description of the quantity
     std::string ValueStr;             // the value as shown
-    std::string FunctionFieldStr;     // text of the function field
-    std::string DataFieldStr;         // text of the data field
-    bool Enable = true;               // true when created
-    bool Real_Wireless_Var = true;    // false only for placeholders of wireless idle fillers
-    bool Is_BCD = false;              // the data field is one of the BCD codes 9..12, 14
+    // The texts of the function field and the data field. Both are constant texts of the
+    // decoder's tables, which live as long as the program, so a record holds a view of them.
+    std::string_view FunctionFieldStr;
+    std::string_view DataFieldStr;
+    bool Enable = true;             // true when created
+    bool Real_Wireless_Var = true;  // false only for placeholders of wireless idle fillers
+    bool Is_BCD = false;            // the data field is one of the BCD codes 9..12, 14
     // The value is not a valid reading: a time point the meter marks invalid, or BCD digits that
     // signal an error state (A..E, or F other than a leading minus sign). ValueStr is then
     // "Invalid (" + what came + ")", e.g. "Invalid (09/07/15 21:33)" or "Invalid (12A4)".

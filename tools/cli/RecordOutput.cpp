@@ -99,7 +99,7 @@ void printRecordsJson(std::ostream& out, const std::vector<TVariable_MBus>& reco
 }
 
 namespace {
-std::string orDash(const std::string& text) { return text.empty() ? "-" : text; }
+std::string_view orDash(std::string_view text) { return text.empty() ? "-" : text; }
 }  // namespace
 
 void printRecordsText(std::ostream& out, const std::vector<TVariable_MBus>& records) {
