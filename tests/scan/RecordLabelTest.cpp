@@ -58,6 +58,7 @@ TEST(RecordLabel, ReservedFixedStructureUnitIsFlagged) {
 }
 
 struct MediumCase {
+    const char* name;
     int code;
     const char* text;
 };
@@ -67,12 +68,16 @@ class MediumNames : public ::testing::TestWithParam<MediumCase> {};
 TEST_P(MediumNames, StandBesideTheNumber) { EXPECT_EQ(mediumText(GetParam().code), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(Codes, MediumNames,
-                         ::testing::Values(MediumCase{0, "0 (other)"}, MediumCase{2, "2 (electricity)"},
-                                           MediumCase{3, "3 (gas)"}, MediumCase{4, "4 (heat)"},
-                                           MediumCase{7, "7 (water)"}, MediumCase{8, "8 (heat cost allocator)"},
-                                           MediumCase{0x16, "22 (cold water)"},
-                                           MediumCase{0x37, "55 (radio converter, meter side)"},
-                                           MediumCase{0x10, "16 (reserved)"}, MediumCase{0xFF, "255 (reserved)"}));
+                         ::testing::Values(MediumCase{"Other", 0, "0 (other)"},
+                                           MediumCase{"Electricity", 2, "2 (electricity)"},
+                                           MediumCase{"Gas", 3, "3 (gas)"}, MediumCase{"Heat", 4, "4 (heat)"},
+                                           MediumCase{"Water", 7, "7 (water)"},
+                                           MediumCase{"HeatCostAllocator", 8, "8 (heat cost allocator)"},
+                                           MediumCase{"ColdWater", 0x16, "22 (cold water)"},
+                                           MediumCase{"RadioConverter", 0x37, "55 (radio converter, meter side)"},
+                                           MediumCase{"Reserved", 0x10, "16 (reserved)"},
+                                           MediumCase{"LastReserved", 0xFF, "255 (reserved)"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace cardenor::scan
