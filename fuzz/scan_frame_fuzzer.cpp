@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "scan/RecordLabel.h"
-#include "scan/RecordParser.h"
-#include "scan/WiredTelegramDecoder.h"
+#include "mbusprotocol/RecordLabel.h"
+#include "mbusprotocol/RecordParser.h"
+#include "mbusprotocol/WiredTelegramDecoder.h"
 
 namespace {
 

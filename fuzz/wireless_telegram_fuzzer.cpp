@@ -8,9 +8,9 @@
 #include <span>
 #include <vector>
 
-#include "scan/WirelessDatagram.h"
+#include "mbusprotocol/WirelessDatagram.h"
+#include "mbusprotocol/WirelessTelegramLayout.h"
 #include "scan/WirelessTelegramHandler.h"
-#include "scan/WirelessTelegramLayout.h"
 
 namespace {
 

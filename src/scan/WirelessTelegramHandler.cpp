@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "scan/TelegramSecurity.h"
-#include "scan/Trova_Man.h"
-#include "scan/WirelessDatagram.h"
+#include "mbusprotocol/TelegramSecurity.h"
+#include "mbusprotocol/Trova_Man.h"
+#include "mbusprotocol/WirelessDatagram.h"
 
 namespace cardenor::scan {
 

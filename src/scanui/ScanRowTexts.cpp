@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "common/ControlText.h"
-#include "scan/MediumName.h"
-#include "scan/RecordLabel.h"
+#include "mbusprotocol/MediumName.h"
+#include "mbusprotocol/RecordLabel.h"
 
 namespace cardenor::scanui {
 

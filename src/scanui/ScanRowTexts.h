@@ -5,9 +5,9 @@
 #include <string>
 
 #include "i18n/MessageTable.h"
-#include "scan/TSlave_MBus.h"
+#include "mbusprotocol/TSlave_MBus.h"
+#include "mbusprotocol/TVariable_MBus.h"
 #include "scan/TSlave_wMBus.h"
-#include "scan/TVariable_MBus.h"
 
 namespace cardenor::scanui {
 

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "ScanTestSupport.h"
-#include "scan/Aes128.h"
-#include "scan/WirelessSecurity.h"
+#include "mbusprotocol/Aes128.h"
+#include "mbusprotocol/WirelessSecurity.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "WirelessTestSupport.h"
-#include "scan/WirelessTelegramBuilder.h"
+#include "mbusprotocol/WirelessTelegramBuilder.h"
 
 namespace {
 

@@ -20,12 +20,12 @@
 #include "JsonWriter.h"
 #include "RecordOutput.h"
 #include "common/HexText.h"
-#include "scan/Aes128.h"
-#include "scan/ApplicationError.h"
-#include "scan/FixedDataStructure.h"
-#include "scan/MediumName.h"
-#include "scan/TelegramLayout.h"
-#include "scan/WiredTelegramDecoder.h"
+#include "mbusprotocol/Aes128.h"
+#include "mbusprotocol/ApplicationError.h"
+#include "mbusprotocol/FixedDataStructure.h"
+#include "mbusprotocol/MediumName.h"
+#include "mbusprotocol/TelegramLayout.h"
+#include "mbusprotocol/WiredTelegramDecoder.h"
 
 namespace cardenor::cli {
 

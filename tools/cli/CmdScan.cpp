@@ -15,7 +15,7 @@
 #include "ScanOptions.h"
 #include "ScanTimingOption.h"
 #include "i18n/MessageTable.h"
-#include "scan/MediumName.h"
+#include "mbusprotocol/MediumName.h"
 #include "scan/TMBusScanDecode.h"
 
 namespace cardenor::cli {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "JsonWriter.h"
-#include "scan/ApplicationError.h"
-#include "scan/RecordLabel.h"
+#include "mbusprotocol/ApplicationError.h"
+#include "mbusprotocol/RecordLabel.h"
 
 namespace cardenor::cli {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/RecordParser.h"
-#include "scan/TSlave_MBus.h"
-#include "scan/TVariable_MBus.h"
+#include "mbusprotocol/RecordParser.h"
+#include "mbusprotocol/TSlave_MBus.h"
+#include "mbusprotocol/TVariable_MBus.h"
 
 namespace cardenor::cli {
 

@@ -5,7 +5,7 @@
 #include "JsonWriter.h"
 #include "RecordOutput.h"
 #include "common/HexText.h"
-#include "scan/MediumName.h"
+#include "mbusprotocol/MediumName.h"
 
 namespace cardenor::cli {
 
