@@ -485,7 +485,7 @@ private slots:
         QCOMPARE(tecson->child(0)->text(0), QStringLiteral("Value = 9 - Type = External Temperature °C"));
         QCOMPARE(tecson->child(1)->text(0), QStringLiteral("Value = 45.6 - Type = Volume m3"));
         auto* maximum = tecson->child(2);
-        QCOMPARE(maximum->text(0), QStringLiteral("Value = 50 - Type = Volume m3 (tariff 1)"));
+        QCOMPARE(maximum->text(0), QStringLiteral("Value = 50 - Type = Volume m3 (maximum, tariff 1)"));
         QCOMPARE(maximum->checkState(0), Qt::Checked);
         QStringList details;
         for (int i = 0; i < maximum->childCount(); ++i) {

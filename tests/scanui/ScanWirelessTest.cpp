@@ -127,7 +127,7 @@ private slots:
                      "Manufacturer = KAM - Address = 12345678 - Version = 27 - Device Type = 22 (cold water) - "));
         QCOMPARE(meter->checkState(0), Qt::Checked);
         QCOMPARE(meter->childCount(), 4);
-        QCOMPARE(meter->child(2)->text(0), QStringLiteral("Value = 50 - Type = Volume m3 (tariff 1)"));
+        QCOMPARE(meter->child(2)->text(0), QStringLiteral("Value = 50 - Type = Volume m3 (maximum, tariff 1)"));
         QCOMPARE(meter->child(2)->childCount(), 12);
         QCOMPARE(meter->child(2)->child(11)->text(0), QStringLiteral("DATA = $8813"));
         QCOMPARE(meter->child(3)->text(0), QStringLiteral("Idle Filler"));
