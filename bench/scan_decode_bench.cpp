@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/HexText.h"
-#include "scan/WiredTelegramDecoder.h"
+#include "mbusprotocol/WiredTelegramDecoder.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "base/AppState.h"
-#include "scan/RecordParser.h"
+#include "mbusprotocol/RecordParser.h"
 #include "scanui/ScanEngineCalls.h"
 #include "scanui/TFScanDecode.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scan/WirelessTelegramBuilder.h"
+#include "mbusprotocol/WirelessTelegramBuilder.h"
 #include "scan/WirelessTelegramHandler.h"
 
 namespace {

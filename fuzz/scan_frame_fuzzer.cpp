@@ -7,8 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "scan/RecordParser.h"
-#include "scan/WiredTelegramDecoder.h"
+#include "mbusprotocol/RecordLabel.h"
+#include "mbusprotocol/RecordParser.h"
+#include "mbusprotocol/WiredTelegramDecoder.h"
 
 namespace {
 
@@ -21,13 +22,21 @@ void check(const std::vector<TVariable_MBus>& list, const RecordParseResult& res
         if (var.totdati.size() != 2 * static_cast<std::size_t>(var.nbyte)) __builtin_trap();
         if (var.DIFE.size() > 40 || var.VIFE.size() > 40) __builtin_trap();
         if (var.Real_Wireless_Var && var.FunctionFieldStr.empty()) __builtin_trap();
+        // The label a user sees never carries a control character of the meter's.
+        for (const char c : RecordLabel::text(var)) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) __builtin_trap();
+        }
     }
 }
 
+// A key for the frames that announce encryption: a wrong key must never give records.
+const Aes128::Key kKey = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                          0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+
 // The decoder must accept exactly the frames that pass the checks, and say why it refuses one.
-void decodeFrame(WiredTelegramDecoder& decoder, std::span<const std::uint8_t> frame) {
+void decodeFrame(WiredTelegramDecoder& decoder, std::span<const std::uint8_t> frame, const Aes128::Key* key = nullptr) {
     std::vector<TSlave_MBus> slaves;
-    const auto result = decoder.decode(frame, slaves);
+    const auto result = decoder.decode(frame, slaves, -1, key);
     const bool valid = WiredTelegramDecoder::checkLongFrame(frame) == LongFrameCheck::Valid;
     if (result.has_value() != valid) __builtin_trap();
     if (!result) {
@@ -37,6 +46,8 @@ void decodeFrame(WiredTelegramDecoder& decoder, std::span<const std::uint8_t> fr
     if (slaves.size() != 1 || frame.size() > 261) __builtin_trap();
     if (result->stopOffset() > frame.size() - 2) __builtin_trap();
     check(slaves.front().List_Var, result->records, frame.size());
+    // Encrypted records are never read as they came: without a key (or undecrypted) none are shown.
+    if (result->securityMode != 0 && !result->decrypted && !slaves.front().List_Var.empty()) __builtin_trap();
 }
 
 }  // namespace
@@ -57,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = 4; i + 2 < frame.size(); ++i) sum = static_cast<std::uint8_t>(sum + frame[i]);
         frame[frame.size() - 2] = sum;
         decodeFrame(decoder, frame);
+        decodeFrame(decoder, frame, &kKey);
     }
 
     for (RecordParser* parser : {&wired, &wireless}) {

@@ -12,9 +12,9 @@
 #include <pugixml.hpp>
 
 #include "common/XmlText.h"
-#include "scan/RecordParser.h"
+#include "mbusprotocol/RecordParser.h"
+#include "mbusprotocol/WiredTelegramDecoder.h"
 #include "scan/ScanNetworkGeneration.h"
-#include "scan/WiredTelegramDecoder.h"
 
 namespace {
 

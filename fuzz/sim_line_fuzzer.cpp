@@ -8,7 +8,7 @@
 
 #include "converter-sim/ConverterProtocol.h"
 #include "converter-sim/SimLineFile.h"
-#include "scan/WiredTelegramDecoder.h"
+#include "mbusprotocol/WiredTelegramDecoder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/WirelessTelegramBuilder.h"
+#include "mbusprotocol/WirelessTelegramBuilder.h"
 
 using namespace cardenor::scan;
 

@@ -9,10 +9,10 @@
 #include <span>
 #include <vector>
 
-#include "scan/WirelessDatagram.h"
+#include "mbusprotocol/WirelessDatagram.h"
+#include "mbusprotocol/WirelessTelegramLayout.h"
 #include "scan/WirelessFrameFormat.h"
 #include "scan/WirelessTelegramHandler.h"
-#include "scan/WirelessTelegramLayout.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "base/MakerSite.h"
 
 #include "base/DeviceCatalog.h"
-#include "options/VersionCheck.h"
+#include "base/VersionRow.h"
 
 namespace cardenor {
 

@@ -3,17 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "base/DeviceCatalog.h"
 #include "common/NumberText.h"
 #include "common/TextTrim.h"
 
 namespace cardenor {
-
-VersionRow versionRow(int deviceType) {
-    const int base = (deviceType >= 1 && deviceType <= 7) ? deviceType : 1;
-    const auto& model = deviceModel(base);
-    return {model.SW_Code, model.version, "#HD" + std::to_string(model.modelNumber)};
-}
 
 int Conv_Version(std::string_view Ver_str) {
     const auto blank = Ver_str.find(' ');

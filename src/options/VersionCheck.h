@@ -1,18 +1,10 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
-namespace cardenor {
+#include "base/VersionRow.h"
 
-// What the version check sends and compares for a model; the second-brand editions use the
-// row of type 1.
-struct VersionRow {
-    std::string code;
-    std::string version;
-    std::string anchor;
-};
-VersionRow versionRow(int deviceType);
+namespace cardenor {
 
 // "1.523" -> 1523: the text after the first blank (or all of it), trimmed; its 1st, 3rd, 4th and
 // 5th characters read as a decimal number. -1 when that is not possible.

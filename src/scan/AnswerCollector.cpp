@@ -1,8 +1,9 @@
+#include "scan/RadioDatagramKind.h"
 #include "scan/AnswerCollector.h"
 
 #include <algorithm>
 
-#include "scan/WirelessDatagram.h"
+#include "mbusprotocol/WirelessDatagram.h"
 
 namespace cardenor::scan {
 
@@ -40,7 +41,7 @@ void AnswerCollector::onDatagram(std::span<const std::uint8_t> datagram, const U
 }
 
 bool AnswerCollector::hasTelegramShape(std::span<const std::uint8_t> datagram) const {
-    return WirelessDatagram::lengthFits(datagram, WirelessDatagram::of(m_radioModule.load(std::memory_order_relaxed)));
+    return WirelessDatagram::lengthFits(datagram, datagramKindOf(m_radioModule.load(std::memory_order_relaxed)));
 }
 
 }  // namespace cardenor::scan

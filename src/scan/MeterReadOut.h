@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "scan/RecordParser.h"
+#include "mbusprotocol/RecordParser.h"
 
 namespace cardenor::scan {
 

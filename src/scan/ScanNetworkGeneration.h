@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "mbusprotocol/TSlave_MBus.h"
 #include "scan/ScanNetworkResult.h"
 #include "scan/TSaveConfXML.h"
-#include "scan/TSlave_MBus.h"
 #include "scan/TSlave_wMBus.h"
 
 namespace cardenor::scan {

@@ -8,9 +8,9 @@
 
 #include <pugixml.hpp>
 
+#include "mbusprotocol/TSlave_MBus.h"
 #include "scan/ScanNetworkResult.h"
 #include "scan/TSaveConfXML.h"
-#include "scan/TSlave_MBus.h"
 #include "scan/TSlave_wMBus.h"
 
 namespace cardenor::scan {

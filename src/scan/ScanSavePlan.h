@@ -9,7 +9,7 @@
 #include "network/RegisterMap.h"
 #include "scan/ScanNetworkResult.h"
 #include "scan/TSaveConfXML.h"
-#include "scan/TSlave_MBus.h"
+#include "mbusprotocol/TSlave_MBus.h"
 #include "scan/TSlave_wMBus.h"
 
 namespace cardenor::scan {

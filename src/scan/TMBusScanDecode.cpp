@@ -1,6 +1,7 @@
+#include "scan/RadioDatagramKind.h"
 #include "scan/TMBusScanDecode.h"
 
-#include "scan/WirelessDatagram.h"
+#include "mbusprotocol/WirelessDatagram.h"
 
 namespace cardenor::scan {
 
@@ -24,7 +25,7 @@ TMBusScanDecode::TMBusScanDecode(ScanTransport transport, ScanTiming timing, std
     m_telegramHandler.setProgress(
         [this](int index, const TSlave_wMBus& meter) { Notify_Wireless_Slave(index, meter); });
     m_collector.setTelegramSink([this](std::span<const std::uint8_t> telegram) {
-        m_telegramHandler.handle(telegram, WirelessDatagram::of(m_collector.radioModule()));
+        m_telegramHandler.handle(telegram, datagramKindOf(m_collector.radioModule()));
     });
     UDP_Server.setHandler([this](std::span<const std::uint8_t> datagram, const UdpPeer& from) {
         m_collector.onDatagram(datagram, from);

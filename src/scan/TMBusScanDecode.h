@@ -11,15 +11,15 @@
 #include <thread>
 #include <vector>
 
+#include "mbusprotocol/MBusType.h"
+#include "mbusprotocol/TSlave_MBus.h"
 #include "scan/AnswerCollector.h"
-#include "scan/MBusType.h"
 #include "scan/MeterReadOut.h"
 #include "scan/MillisecondTicks.h"
 #include "scan/ScanLink.h"
 #include "scan/ScanTiming.h"
 #include "scan/ScanTransport.h"
 #include "scan/ScanTypes.h"
-#include "scan/TSlave_MBus.h"
 #include "scan/UdpEndpoint.h"
 #include "scan/WiredScanMachine.h"
 #include "scan/WirelessLink.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "scan/TVariable_MBus.h"
-#include "scan/WirelessUnreadable.h"
+#include "mbusprotocol/TVariable_MBus.h"
+#include "mbusprotocol/WirelessUnreadable.h"
 
 namespace cardenor::scan {
 

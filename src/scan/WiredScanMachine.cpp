@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "mbusprotocol/MBusRequestFrames.h"
 #include "scan/AnalyzerCommands.h"
-#include "scan/MBusRequestFrames.h"
 
 namespace cardenor::scan {
 

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "mbusprotocol/TSlave_MBus.h"
+#include "mbusprotocol/WiredTelegramDecoder.h"
 #include "scan/MeterReadOut.h"
 #include "scan/ScanLink.h"
-#include "scan/TSlave_MBus.h"
 #include "scan/WiredScanSettings.h"
-#include "scan/WiredTelegramDecoder.h"
 
 namespace cardenor::scan {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scan/Aes128.h"
-#include "scan/WirelessAddress.h"
+#include "mbusprotocol/Aes128.h"
+#include "mbusprotocol/WirelessAddress.h"
 
 namespace cardenor::scan {
 

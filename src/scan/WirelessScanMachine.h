@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "scan/Aes128.h"
+#include "mbusprotocol/Aes128.h"
 #include "scan/RadioModuleCommands.h"
 #include "scan/ScanTypes.h"
 #include "scan/WirelessKeyRequest.h"

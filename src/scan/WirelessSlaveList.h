@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "scan/Aes128.h"
+#include "mbusprotocol/Aes128.h"
+#include "mbusprotocol/WirelessAddress.h"
 #include "scan/TSlave_wMBus.h"
-#include "scan/WirelessAddress.h"
 
 namespace cardenor::scan {
 

@@ -3,24 +3,13 @@
 #include <algorithm>
 #include <exception>
 
-#include "scan/Trova_Man.h"
-#include "scan/WirelessDatagram.h"
-#include "scan/WirelessSecurity.h"
+#include "mbusprotocol/TelegramSecurity.h"
+#include "mbusprotocol/Trova_Man.h"
+#include "mbusprotocol/WirelessDatagram.h"
 
 namespace cardenor::scan {
 
 namespace {
-
-constexpr std::uint8_t kIdleFiller = 0x2F;
-constexpr std::uint8_t kGmacAuthentication = 8;
-
-bool startsWithFillers(std::span<const std::uint8_t> data) {
-    return data.size() >= 2 && data[0] == kIdleFiller && data[1] == kIdleFiller;
-}
-
-void putLe(std::vector<std::uint8_t>& out, std::uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
 
 TSlave_wMBus newMeter(const WirelessTelegramLayout& layout) {
     TSlave_wMBus meter;
@@ -45,8 +34,7 @@ WirelessTelegramHandler::WirelessTelegramHandler(WirelessSlaveList& list, std::s
     : m_list(list), m_parser(mtWireless, std::move(decimalSeparator)) {}
 
 bool WirelessTelegramHandler::parsedCleanly(const RecordParseResult& result) {
-    return result.stop == RecordStop::EndOfData || result.stop == RecordStop::ManufacturerData ||
-           result.stop == RecordStop::MoreTelegrams;
+    return TelegramSecurity::parsedCleanly(result);
 }
 
 WirelessTelegramResult WirelessTelegramHandler::handle(std::span<const std::uint8_t> datagram, WirelessModule module,
@@ -144,7 +132,7 @@ WirelessTelegramHandler::Opened WirelessTelegramHandler::open(const WirelessTele
     // Decrypted already (by the radio module): the plaintext must still be well formed. Encrypted
     // data that happen to start with 2F 2F fail that check and are decrypted below when the key is here.
     std::optional<RecordParseResult> plain;
-    if (startsWithFillers(data)) {
+    if (TelegramSecurity::startsWithFillers(data)) {
         plain = parseRecords(layout);
         if (parsedCleanly(*plain)) return {None, false, plain};
     }
@@ -161,52 +149,25 @@ WirelessTelegramHandler::Opened WirelessTelegramHandler::open(const WirelessTele
     const std::span<std::uint8_t> blocks = data.first(encrypted);
     bool macMatches = true;
     if (mode == 5) {
-        Aes128::decryptCbc(*key, WirelessSecurity::mode5Iv(layout.meter, layout.accessNumber), blocks);
+        TelegramSecurity::decryptMode5(*key, layout.meter, layout.accessNumber, blocks);
     } else {
         WirelessUnreadable problem = None;
         if (!decryptMode7(layout, *key, blocks, macMatches, problem)) return {problem};
     }
-    if (!startsWithFillers(data)) return {WrongKey, true};
+    if (!TelegramSecurity::startsWithFillers(data)) return {WrongKey, true};
     const RecordParseResult records = parseRecords(layout);
-    if (!parsedCleanly(records)) return {WrongKey, true, records};
-    if (!macMatches) return {MacFailed, true, records};
-    return {None, true, records};
+    return {TelegramSecurity::verdict(data, &records, macMatches), true, records};
 }
 
 bool WirelessTelegramHandler::decryptMode7(const WirelessTelegramLayout& layout, const Aes128::Key& key,
                                            std::span<std::uint8_t> data, bool& macMatches,
                                            WirelessUnreadable& problem) {
     const WirelessTelegramLayout::Afl& afl = *layout.afl;
-    // The keys are derived from the message counter; without it, or with a MAC of an unknown or
-    // non-CMAC kind, the telegram cannot be opened safely.
-    if (!afl.messageCounter || !afl.macLengthKnown ||
-        (afl.macLength > 0 && afl.authenticationType() == kGmacAuthentication)) {
-        problem = WirelessUnreadable::Unsupported;
-        return false;
-    }
-    const std::uint32_t id = layout.meter.address;
-    Aes128::Key encryptionKey =
-        WirelessSecurity::deriveKey(key, WirelessSecurity::kEncryptionFromMeter, *afl.messageCounter, id);
-    if (afl.macLength > 0) {
-        Aes128::Key macKey = WirelessSecurity::deriveKey(key, WirelessSecurity::kMacFromMeter, *afl.messageCounter, id);
-        // The MAC covers the AFL's message control, key information, counter and length fields
-        // that are present, then every byte from the transport layer's CI to the end of the
-        // message, as received (encrypted).
-        m_macInput.clear();
-        if (afl.messageControl) m_macInput.push_back(*afl.messageControl);
-        if (afl.keyInformation) putLe(m_macInput, *afl.keyInformation, 2);
-        putLe(m_macInput, *afl.messageCounter, 4);
-        if (afl.messageLength) putLe(m_macInput, *afl.messageLength, 2);
-        m_macInput.insert(m_macInput.end(), m_frame.begin() + static_cast<std::ptrdiff_t>(layout.tplPosition),
-                          m_frame.end());
-        const Aes128::Block tag = Aes128::cmac(macKey, m_macInput);
-        macMatches =
-            Aes128::tagMatches(tag, std::span<const std::uint8_t>(m_frame).subspan(afl.macPosition, afl.macLength));
-        Aes128::wipe(macKey);
-    }
-    Aes128::decryptCbc(encryptionKey, Aes128::Block{}, data);
-    Aes128::wipe(encryptionKey);
-    return true;
+    const std::span<const std::uint8_t> frame(m_frame);
+    problem =
+        TelegramSecurity::decryptMode7(key, afl, layout.meter.address, frame.subspan(layout.tplPosition),
+                                       frame.subspan(afl.macPosition, afl.macLength), data, m_macInput, macMatches);
+    return problem == WirelessUnreadable::None;
 }
 
 }  // namespace cardenor::scan

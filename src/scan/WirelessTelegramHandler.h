@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "scan/Aes128.h"
-#include "scan/RecordParser.h"
+#include "mbusprotocol/Aes128.h"
+#include "mbusprotocol/RecordParser.h"
+#include "mbusprotocol/WirelessModule.h"
+#include "mbusprotocol/WirelessTelegramLayout.h"
 #include "scan/TSlave_wMBus.h"
-#include "scan/WirelessModule.h"
 #include "scan/WirelessSlaveList.h"
-#include "scan/WirelessTelegramLayout.h"
 #include "scan/WirelessTelegramResult.h"
 
 namespace cardenor::scan {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "scan/RecordParser.h"
-#include "scan/WirelessUnreadable.h"
+#include "mbusprotocol/RecordParser.h"
+#include "mbusprotocol/WirelessUnreadable.h"
 
 namespace cardenor::scan {
 

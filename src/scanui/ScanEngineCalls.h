@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "mbusprotocol/TSlave_MBus.h"
 #include "scan/TSaveConfXML.h"
-#include "scan/TSlave_MBus.h"
 #include "scan/TSlave_wMBus.h"
 
 namespace cardenor::scanui {

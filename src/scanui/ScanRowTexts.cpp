@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/ControlText.h"
+#include "mbusprotocol/MediumName.h"
+#include "mbusprotocol/RecordLabel.h"
+
 namespace cardenor::scanui {
 
 namespace {
@@ -14,11 +18,6 @@ std::string hex(std::uint32_t value, int digits) {
 }
 
 std::string decimalAndHex(std::uint8_t value) { return std::to_string(value) + " (" + hex(value, 2) + ")"; }
-
-std::string unitStorageTariff(const scan::TVariable_MBus& v) {
-    return " (U" + std::to_string(v.device) + "S" + std::to_string(v.storage_number) + "T" + std::to_string(v.tarif) +
-           ")";
-}
 
 }  // namespace
 
@@ -54,13 +53,13 @@ std::string wiredMeterText(const scan::TSlave_MBus& m) {
     return "Primary Address = " + std::to_string(m.Primary_Addresss) + " - " +
            "Secondary Address = " + m.Secondary_Addresss + " - " + "Manufacturer = " + m.descManufacture + "(" +
            std::to_string(m.Manufacture) + ") - " + "Version = " + std::to_string(m.Version) + " - " +
-           "Type = " + std::to_string(m.Medium);
+           "Type = " + scan::mediumText(m.Medium);
 }
 
 std::string wirelessMeterText(const scan::TSlave_wMBus& m, const MessageTable& messages) {
     std::string text = "Manufacturer = " + m.ALA_Manu_str + " - " + "Address = " + hex(m.ALA_Address, 8) + " - " +
                        "Version = " + std::to_string(m.ALA_Version) + " - " +
-                       "Device Type = " + std::to_string(m.ALA_DeviceType) + " - ";
+                       "Device Type = " + scan::mediumText(m.ALA_DeviceType) + " - ";
     if (m.Cripted) {
         text += "CRIPTED!!";
         const std::string reason = unreadableReason(m.Cripted_Reason, messages);
@@ -86,7 +85,10 @@ std::string wirelessStateText(const scan::TSlave_wMBus& m, bool keyWaiting, cons
 
 std::string variableText(const scan::TVariable_MBus& v) {
     if (!v.Real_Wireless_Var) return "Idle Filler";
-    return "Value = " + v.ValueStr + " - " + "Type = " + v.Desc_Type_Data + unitStorageTariff(v);
+    // What tells the record from its neighbours follows the quantity; meter text is escaped.
+    std::string text = "Value = " + scan::RecordLabel::value(v) + " - Type = " + scan::RecordLabel::quantity(v);
+    if (const std::string extra = scan::RecordLabel::qualifiers(v); !extra.empty()) text += " (" + extra + ")";
+    return text;
 }
 
 std::array<std::string, kDetailRows> detailTexts(const scan::TVariable_MBus& v) {
@@ -94,10 +96,10 @@ std::array<std::string, kDetailRows> detailTexts(const scan::TVariable_MBus& v) 
         "Storage Number = " + std::to_string(v.storage_number),
         "Tariff = " + std::to_string(v.tarif),
         "Unit = " + std::to_string(v.device),
-        "Data Field = " + v.DataFieldStr,
-        "Function Field = " + v.FunctionFieldStr,
+        "Data Field = " + std::string(v.DataFieldStr),
+        "Function Field = " + std::string(v.FunctionFieldStr),
         "Type = " + v.Desc_Type_Data,
-        "Value = " + v.ValueStr,
+        "Value = " + escapeControls(v.ValueStr),
         "DIF = " + v.DIF,
         "VIF = $" + hex(v.VIF, 2),
         "DIFE = " + v.DIFE,

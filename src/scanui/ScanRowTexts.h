@@ -5,10 +5,11 @@
 #include <string>
 
 #include "i18n/MessageTable.h"
-#include "scan/TSlave_MBus.h"
+#include "mbusprotocol/TSlave_MBus.h"
+#include "mbusprotocol/TVariable_MBus.h"
 #include "scan/TSlave_wMBus.h"
-#include "scan/TVariable_MBus.h"
-#include "scan/WirelessUnreadable.h"
+#include "mbusprotocol/TVariable_MBus.h"
+#include "mbusprotocol/WirelessUnreadable.h"
 
 namespace cardenor::scanui {
 

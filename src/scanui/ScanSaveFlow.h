@@ -4,7 +4,7 @@
 
 #include "base/AppState.h"
 #include "scan/TSaveConfXML.h"
-#include "scan/TSlave_MBus.h"
+#include "mbusprotocol/TSlave_MBus.h"
 #include "scan/TSlave_wMBus.h"
 #include "scanui/ScanEngineCalls.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/AppState.h"
-#include "scan/TSlave_MBus.h"
+#include "mbusprotocol/TSlave_MBus.h"
 #include "scan/TSlave_wMBus.h"
 #include "scanui/ScanEngineCalls.h"
 #include "scanui/ScanOptionLayout.h"

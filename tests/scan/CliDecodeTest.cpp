@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "ScanTestSupport.h"
+#include "mbusprotocol/Aes128.h"
+#include "mbusprotocol/WirelessSecurity.h"
 
 namespace {
 
@@ -48,6 +50,15 @@ protected:
     fs::path m_dir;
 };
 
+std::string hexOf(const std::vector<std::uint8_t>& bytes) {
+    std::string hex;
+    for (const auto byte : bytes) {
+        hex += "0123456789ABCDEF"[byte >> 4];
+        hex += "0123456789ABCDEF"[byte & 0x0F];
+    }
+    return hex;
+}
+
 const fs::path kCorpus = fs::path(CARDENOR_TEST_DATA_DIR) / "corpus" / "wired";
 const fs::path kMalformed = fs::path(CARDENOR_TEST_DATA_DIR) / "corpus" / "wired-malformed";
 const char* const kHeader = "78 56 34 12 24 40 01 07 55 00 00 00";
@@ -69,7 +80,9 @@ TEST_F(CliDecode, TextShowsHeaderAndOneLinePerRecord) {
                          "24 Bit Integer | DIF $03 DIFE - VIF $13 VIFE - | data 153100\n"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("#3 Energy Wh = 218370 | storage 0 | tariff 2 | subunit 1 |"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("#3 Energy Wh = 218370 (tariff 2, subunit 1) | storage 0 | tariff 2 | subunit 1 |"),
+              std::string::npos)
+        << r.out;
     EXPECT_EQ(r.out.find("#4"), std::string::npos) << r.out;
 }
 
@@ -250,6 +263,97 @@ TEST_F(CliDecode, HelpNamesTheExitStatuses) {
               std::string::npos)
         << help.out;
     EXPECT_NE(help.out.find("3: a frame decoded only in part"), std::string::npos) << help.out;
+}
+
+// The JSON of every corpus frame, byte for byte as recorded in tests/data/scan/corpus (written
+// by scripts/corpus-goldens.sh, checked by hand where the decoder's output changed on purpose).
+std::string withoutTrailingNewlines(std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+TEST_F(CliDecode, EveryCorpusFrameDecodesToItsGolden) {
+    const fs::path goldens = fs::path(CARDENOR_TEST_DATA_DIR) / "scan" / "corpus";
+    std::size_t compared = 0;
+    for (const fs::path& folder : {kCorpus, kMalformed}) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().extension() != ".hex") continue;
+            const fs::path golden = goldens / folder.filename() / (entry.path().stem().string() + ".json");
+            ASSERT_TRUE(fs::exists(golden)) << golden << " is missing: run scripts/corpus-goldens.sh";
+            const CliRun r = run({"--json", "--file", entry.path().string()});
+            EXPECT_EQ(withoutTrailingNewlines(r.out), withoutTrailingNewlines(readText(golden)))
+                << entry.path().filename();
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 60u);
+}
+
+// Meter text never reaches the terminal raw: a string holding ESC and BEL is printed escaped.
+TEST_F(CliDecode, ControlCharactersOfMeterTextAreEscaped) {
+    // DIF 0D, VIF FD 11 (customer), LVAR 05: ESC [ 2 J BEL, sent last character first.
+    const CliRun r = run({hexOf(cardenor::scan::test::longFrame(kHeader, "0D FD 11 05 07 4A 32 5B 1B"))});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.find('\x1B'), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x07'), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("#1 Customer = \\x1B[2J\\x07 |"), std::string::npos) << r.out;
+}
+
+// The device type stands with its medium name beside the number.
+TEST_F(CliDecode, MediumIsNamed) {
+    const CliRun r = run({hexOf(cardenor::scan::test::longFrame(kHeader, "04 13 15 CD 5B 07"))});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("  Medium:            7 (water)\n"), std::string::npos) << r.out;
+}
+
+// An encrypted frame (mode 5, one block): reported without records, and decoded with --key.
+TEST_F(CliDecode, EncryptedFrameNeedsItsKey) {
+    const cardenor::scan::Aes128::Key key = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                                             0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    auto records = cardenor::scan::test::hexBytes("2F 2F 04 13 15 CD 5B 07 2F 2F 2F 2F 2F 2F 2F 2F");
+    cardenor::scan::Aes128::encryptCbc(
+        key, cardenor::scan::WirelessSecurity::mode5Iv({0x4024, 0x12345678, 0x01, 0x07}, 0x55), records);
+    const std::string frame =
+        hexOf(cardenor::scan::test::longFrame("78 56 34 12 24 40 01 07 55 00 10 05", hexOf(records)));
+
+    const CliRun without = run({frame});
+    EXPECT_EQ(without.exitCode, 3);
+    EXPECT_NE(without.out.find("  Encrypted:         security mode 5, no key, no records shown\n"), std::string::npos)
+        << without.out;
+    EXPECT_NE(without.out.find("  Records:           0 "), std::string::npos) << without.out;
+    EXPECT_NE(without.err.find("warning: encrypted, security mode 5, no key"), std::string::npos) << without.err;
+
+    const CliRun with = run({"--key", "00112233445566778899AABBCCDDEEFF", frame});
+    EXPECT_EQ(with.exitCode, 0) << with.err;
+    EXPECT_NE(with.out.find("  Encrypted:         security mode 5, decrypted with the key\n"), std::string::npos)
+        << with.out;
+    EXPECT_NE(with.out.find("#1 Volume m3 = 123456.789 |"), std::string::npos) << with.out;
+
+    const CliRun wrong = run({"--key", "00112233445566778899AABBCCDDEEFE", frame});
+    EXPECT_EQ(wrong.exitCode, 3);
+    EXPECT_NE(wrong.out.find("security mode 5, wrong key, no records shown"), std::string::npos) << wrong.out;
+    EXPECT_EQ(wrong.out.find("#1"), std::string::npos) << wrong.out;
+
+    const CliRun json = run({"--json", frame});
+    EXPECT_NE(json.out.find(R"("Security_Mode": 5)"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find(R"("securityMode": 5, "security": "no key")"), std::string::npos) << json.out;
+
+    const CliRun badKey = run({"--key", "0011", frame});
+    EXPECT_EQ(badKey.exitCode, 2);
+    EXPECT_NE(badKey.err.find("--key: expected 32 hexadecimal digits"), std::string::npos) << badKey.err;
+    EXPECT_EQ(badKey.out, "");
+}
+
+// A counter with a reserved unit code: the raw count, flagged in the text and the JSON.
+TEST_F(CliDecode, ReservedFixedStructureUnitIsFlagged) {
+    const std::string frame =
+        hexOf(cardenor::scan::test::longFrameWithCi(0x73, "78 56 34 12 0A 00 3B 3F 78 56 34 12 01 00 00 00"));
+    const CliRun text = run({frame});
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("#1 Reserved = 12345678 (raw count, reserved unit code 3B) |"), std::string::npos)
+        << text.out;
+    const CliRun json = run({"--json", frame});
+    EXPECT_NE(json.out.find(R"("Fixed_Unit": 59, "Unit_Reserved": true})"), std::string::npos) << json.out;
 }
 
 }  // namespace

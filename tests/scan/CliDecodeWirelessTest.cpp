@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "WirelessTestSupport.h"
-#include "scan/WirelessTelegramBuilder.h"
+#include "mbusprotocol/WirelessTelegramBuilder.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ TEST_F(CliDecodeWireless, TelitDatagramAsText) {
     const CliRun r = run({"--key", kKeyText, hexText(datagram)});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "module telit")) << r.out;
-    EXPECT_TRUE(contains(r.out, "  Link layer:        ELS 12345678, version 33, device type 03\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "  Link layer:        ELS 12345678, version 33, device type 03 (gas)\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "  RSSI:              -82 dBm\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "  Readable:          yes, decrypted with the key\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "  Records:           3 (15 idle fillers; ended by end of data)\n")) << r.out;

@@ -144,7 +144,7 @@ TEST_F(CliListen, RadioCraftsModuleAsText) {
     startDemoRadio(RadioModuleSim::Module::RadioCrafts);
     const CliRun r = run(listenArgs({"--key", kHeatKey, "--count", "4"}));
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("SIM 22222222, version 02, device type 04, RSSI"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("SIM 22222222, version 02, device type 04 (heat), RSSI"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Energy Wh = 2850427000"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("RadioCrafts"), std::string::npos) << r.err;
     EXPECT_TRUE(m_converter->radio().radioCraftsTable()[1].active);

@@ -9,9 +9,9 @@
 #include "converter-sim/ConverterProtocol.h"
 #include "converter-sim/MBusLineSim.h"
 #include "converter-sim/SimLineFile.h"
+#include "mbusprotocol/MBusRequestFrames.h"
+#include "mbusprotocol/WiredTelegramDecoder.h"
 #include "scan/AnalyzerCommands.h"
-#include "scan/MBusRequestFrames.h"
-#include "scan/WiredTelegramDecoder.h"
 
 namespace {
 

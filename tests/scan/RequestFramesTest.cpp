@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "mbusprotocol/MBusRequestFrames.h"
 #include "scan/AnalyzerCommands.h"
-#include "scan/MBusRequestFrames.h"
 #include "scan/MillisecondTicks.h"
 #include "scan/ScanTiming.h"
 #include "scan/UdpPeer.h"

@@ -16,9 +16,9 @@
 #include <pugixml.hpp>
 
 #include "ScanTestSupport.h"
-#include "scan/RecordParser.h"
+#include "mbusprotocol/RecordParser.h"
+#include "mbusprotocol/WiredTelegramDecoder.h"
 #include "scan/ScanNetworkGeneration.h"
-#include "scan/WiredTelegramDecoder.h"
 
 namespace cardenor::scan::test {
 

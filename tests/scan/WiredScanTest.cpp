@@ -14,8 +14,8 @@
 
 #include "ScanTestSupport.h"
 #include "converter-sim/ConverterSim.h"
+#include "mbusprotocol/MBusRequestFrames.h"
 #include "scan/AnalyzerCommands.h"
-#include "scan/MBusRequestFrames.h"
 #include "scan/TMBusScanDecode.h"
 #include "scan/WiredScanMachine.h"
 

@@ -4,7 +4,7 @@
 
 #include "WirelessTestSupport.h"
 #include "scan/WirelessFrameFormat.h"
-#include "scan/WirelessTelegramBuilder.h"
+#include "mbusprotocol/WirelessTelegramBuilder.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "ScanTestSupport.h"
 #include "WirelessTestSupport.h"
 #include "converter-sim/ConverterSim.h"
+#include "mbusprotocol/WirelessTelegramBuilder.h"
 #include "scan/TMBusScanDecode.h"
-#include "scan/WirelessTelegramBuilder.h"
 
 namespace {
 

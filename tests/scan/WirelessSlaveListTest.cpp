@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "WirelessTestSupport.h"
-#include "scan/WirelessTelegramBuilder.h"
+#include "mbusprotocol/WirelessTelegramBuilder.h"
 #include "scan/WirelessTelegramHandler.h"
 
 namespace {

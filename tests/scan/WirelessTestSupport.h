@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ScanTestSupport.h"
-#include "scan/Aes128.h"
-#include "scan/WirelessAddress.h"
+#include "mbusprotocol/Aes128.h"
+#include "mbusprotocol/WirelessAddress.h"
 
 namespace cardenor::scan::test {
 

@@ -120,7 +120,7 @@ TEST(ScanRowTexts, WirelessRowsOfAHighAddress) {
     m.Cripted_Reason = scan::WirelessUnreadable::WrongKey;
     const MessageTable messages;
     EXPECT_EQ(wirelessMeterText(m, messages),
-              "Manufacturer = ELS - Address = 98765432 - Version = 10 - Device Type = 7 - CRIPTED!! (wrong key)");
+              "Manufacturer = ELS - Address = 98765432 - Version = 10 - Device Type = 7 (water) - CRIPTED!! (wrong key)");
     const auto cells = wirelessGridTexts(4, m);
     EXPECT_EQ(cells[0], "5");
     EXPECT_EQ(cells[7], "ELS(1593)");
@@ -168,4 +168,29 @@ TEST(ScanLanguageFiles, ShippedFilesCoverTheScanWindow) {
     EXPECT_EQ(italian[708], "Errore riga ");
     EXPECT_EQ(italian[413], "Parit\u00e0");
     EXPECT_EQ(italian[444], " ");
+}
+
+// A meter's string may hold ESC and BEL: the result tree shows them escaped, in the record's
+// row and in its value detail row; the other detail rows stay as they are.
+TEST(ScanRowTexts, MeterTextInTheTreeIsEscaped) {
+    cardenor::scan::TVariable_MBus v;
+    v.Desc_Type_Data = "Customer";
+    v.ValueStr = "\x1B]0;owned\x07";
+    v.storage_number = 2;
+    v.function_fild = 1;
+    EXPECT_EQ(cardenor::scanui::variableText(v), "Value = \\x1B]0;owned\\x07 - Type = Customer (maximum, storage 2)");
+    const auto rows = cardenor::scanui::detailTexts(v);
+    EXPECT_EQ(rows[6], "Value = \\x1B]0;owned\\x07");
+    EXPECT_EQ(rows[0], "Storage Number = 2");
+    EXPECT_EQ(rows[5], "Type = Customer");
+}
+
+// A plain-text unit stands beside the value and in place of the words that announce it.
+TEST(ScanRowTexts, PlainTextUnitIsShown) {
+    cardenor::scan::TVariable_MBus v;
+    v.Desc_Type_Data = "Vif in following String - Moltiplicative Correction Factor: 10^(-2)";
+    v.VIF_ASCII = "%RH";
+    v.ValueStr = "45.72";
+    EXPECT_EQ(cardenor::scanui::variableText(v),
+              "Value = 45.72 %RH - Type = \"%RH\" - Moltiplicative Correction Factor: 10^(-2)");
 }

@@ -20,8 +20,8 @@
 
 #include "base/AppState.h"
 #include "base/DeviceCatalog.h"
+#include "mbusprotocol/WiredTelegramDecoder.h"
 #include "scan/ScanTestSupport.h"
-#include "scan/WiredTelegramDecoder.h"
 #include "scanui/RecordingScanEngine.h"
 #include "scanui/TFInsertKeyWireless.h"
 #include "scanui/TFModbusStartAdd_SD.h"

@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(d->tree()->topLevelItemCount(), 5);
         QCOMPARE(d->tree()->topLevelItem(0)->text(0),
                  QStringLiteral("Primary Address = 1 - Secondary Address = 78563412 - Manufacturer = TEC(20643) - "
-                                "Version = 16 - Type = 1"));
+                                "Version = 16 - Type = 1 (oil)"));
         for (const int primary : kDemoPrimaries) {
             auto* meter = meterRow(primary);
             QVERIFY2(meter, qPrintable(QString::number(primary)));

@@ -571,13 +571,13 @@ private slots:
         QCOMPARE(tree->topLevelItemCount(), 3);
         auto* tecson = tree->topLevelItem(0);
         QCOMPARE(tecson->text(0), QStringLiteral("Primary Address = 0 - Secondary Address = 78563412 - "
-                                                 "Manufacturer = TEC(20643) - Version = 16 - Type = 1"));
+                                                 "Manufacturer = TEC(20643) - Version = 16 - Type = 1 (oil)"));
         QCOMPARE(tecson->checkState(0), Qt::Checked);
         QCOMPARE(tecson->childCount(), 3);
-        QCOMPARE(tecson->child(0)->text(0), QStringLiteral("Value = 9 - Type = External Temperature °C (U0S0T0)"));
-        QCOMPARE(tecson->child(1)->text(0), QStringLiteral("Value = 45.6 - Type = Volume m3 (U0S0T0)"));
+        QCOMPARE(tecson->child(0)->text(0), QStringLiteral("Value = 9 - Type = External Temperature °C"));
+        QCOMPARE(tecson->child(1)->text(0), QStringLiteral("Value = 45.6 - Type = Volume m3"));
         auto* maximum = tecson->child(2);
-        QCOMPARE(maximum->text(0), QStringLiteral("Value = 50 - Type = Volume m3 (U0S0T1)"));
+        QCOMPARE(maximum->text(0), QStringLiteral("Value = 50 - Type = Volume m3 (maximum, tariff 1)"));
         QCOMPARE(maximum->checkState(0), Qt::Checked);
         QStringList details;
         for (int i = 0; i < maximum->childCount(); ++i) {

@@ -172,7 +172,7 @@ private slots:
         auto* tree = d->wirelessTree();
         QCOMPARE(tree->topLevelItemCount(), 1);
         QCOMPARE(tree->topLevelItem(0)->text(0),
-                 QStringLiteral("Manufacturer = TST - Address = 00123456 - Version = 1 - Device Type = 7 - "));
+                 QStringLiteral("Manufacturer = TST - Address = 00123456 - Version = 1 - Device Type = 7 (water) - "));
         const auto waterRecords = childTexts(tree->topLevelItem(0));
         QVERIFY2(waterRecords.size() >= 2, qPrintable(waterRecords.join('|')));
         QVERIFY2(waterRecords[0].startsWith(QStringLiteral("Value = 12.345 - ")), qPrintable(waterRecords[0]));
@@ -181,7 +181,7 @@ private slots:
         d->clickRow(gas);
         QCOMPARE(tree->topLevelItem(0)->text(0),
                  QStringLiteral(
-                     "Manufacturer = ELS - Address = 12345678 - Version = 51 - Device Type = 3 - CRIPTED!! (no key)"));
+                     "Manufacturer = ELS - Address = 12345678 - Version = 51 - Device Type = 3 (gas) - CRIPTED!! (no key)"));
         QCOMPARE(tree->topLevelItem(0)->childCount(), 0);
         QCOMPARE(d->grid()->item(gas, 12)->text(), QStringLiteral("no key"));
 
@@ -220,13 +220,13 @@ private slots:
         QCOMPARE(d->grid()->item(gas, 12)->data(Qt::UserRole).toInt(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(tree->topLevelItem(0)->childCount() >= 3, kWaitMs);
         QCOMPARE(tree->topLevelItem(0)->text(0),
-                 QStringLiteral("Manufacturer = ELS - Address = 12345678 - Version = 51 - Device Type = 3 - "));
+                 QStringLiteral("Manufacturer = ELS - Address = 12345678 - Version = 51 - Device Type = 3 (gas) - "));
         QCOMPARE(d->grid()->item(gas, 12)->text(), QStringLiteral("decrypted"));
         // The decrypted blocks begin with 2F 2F and are padded with it: no rows for those fillers.
         const QStringList gasRecords = childTexts(tree->topLevelItem(0));
-        QCOMPARE(gasRecords, (QStringList{"Value = 28504.27 - Type = Volume m3 (U0S0T0)",
-                                          "Value = 31/05/08 23:50 - Type = Time Point Date and Time (Type F) (U0S0T0)",
-                                          "Value = 0 - Type = Error Flag (Binary) (U0S0T0)"}));
+        QCOMPARE(gasRecords, (QStringList{"Value = 28504.27 - Type = Volume m3",
+                                          "Value = 31/05/08 23:50 - Type = Time Point Date and Time (Type F)",
+                                          "Value = 0 - Type = Error Flag (Binary)"}));
 
         stopReception();
         QVERIFY(d->shown("Btn_SaveConf"));

@@ -124,18 +124,19 @@ private slots:
         QCOMPARE(tree->topLevelItemCount(), 1);
         auto* meter = tree->topLevelItem(0);
         QCOMPARE(meter->text(0),
-                 QStringLiteral("Manufacturer = KAM - Address = 12345678 - Version = 27 - Device Type = 22 - "));
+                 QStringLiteral(
+                     "Manufacturer = KAM - Address = 12345678 - Version = 27 - Device Type = 22 (cold water) - "));
         QCOMPARE(meter->checkState(0), Qt::Checked);
         // The three records of the telegram; its idle filler is no reading and has no row.
         QCOMPARE(meter->childCount(), 3);
-        QCOMPARE(meter->child(2)->text(0), QStringLiteral("Value = 50 - Type = Volume m3 (U0S0T1)"));
+        QCOMPARE(meter->child(2)->text(0), QStringLiteral("Value = 50 - Type = Volume m3 (maximum, tariff 1)"));
         QCOMPARE(meter->child(2)->childCount(), 12);
         QCOMPARE(meter->child(2)->child(11)->text(0), QStringLiteral("DATA = $8813"));
         for (int c = 0; c < meter->childCount(); ++c) QVERIFY(meter->child(c)->text(0) != "Idle Filler");
 
         d->clickRow(1);
         QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Manufacturer = KAM - Address = 87654321 - Version = "
-                                                                "27 - Device Type = 22 - CRIPTED!! (no key)"));
+                                                                "27 - Device Type = 22 (cold water) - CRIPTED!! (no key)"));
         QCOMPARE(tree->topLevelItem(0)->childCount(), 0);
 
         // A new telegram of the meter shown refreshes the tree.
@@ -144,7 +145,7 @@ private slots:
         d->engine->wirelessStarts.back().Proc_Wireless(1, decrypted);
         QTRY_COMPARE(tree->topLevelItem(0)->childCount(), 3);
         QCOMPARE(tree->topLevelItem(0)->child(0)->text(0),
-                 QStringLiteral("Value = 12 - Type = External Temperature °C (U0S0T0)"));
+                 QStringLiteral("Value = 12 - Type = External Temperature °C"));
     }
 
     void ticksReachTheWirelessSave() {

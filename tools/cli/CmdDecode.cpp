@@ -3,12 +3,14 @@
 // Exit status: 0 every frame decoded completely; 1 a frame could not be decoded (not hexadecimal,
 // or refused by the long-frame checks); 2 bad arguments or an input file that cannot be read;
 // 3 every frame was decoded, but at least one only in part (a warning on stderr says where).
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,9 +20,12 @@
 #include "JsonWriter.h"
 #include "RecordOutput.h"
 #include "common/HexText.h"
-#include "scan/ApplicationError.h"
-#include "scan/TelegramLayout.h"
-#include "scan/WiredTelegramDecoder.h"
+#include "mbusprotocol/Aes128.h"
+#include "mbusprotocol/ApplicationError.h"
+#include "mbusprotocol/FixedDataStructure.h"
+#include "mbusprotocol/MediumName.h"
+#include "mbusprotocol/TelegramLayout.h"
+#include "mbusprotocol/WiredTelegramDecoder.h"
 
 namespace cardenor::cli {
 
@@ -51,12 +56,36 @@ void printJson(std::ostream& out, const TSlave_MBus& slave, const Result& result
         // Present only when they say something: another layout than the long header, a decode
         // that stopped early.
         if (result.ci != kLongHeaderCi) frame.number("ci", result.ci);
+        if (result.securityMode != 0) {
+            frame.number("securityMode", result.securityMode);
+            if (result.decrypted) frame.flag("decrypted", true);
+            if (result.security != scan::WirelessUnreadable::None) {
+                frame.text("security", scan::unreadableText(result.security));
+            }
+        }
         if (result.records.partial()) {
             frame.text("stop", stopText(result.records.stop))
                 .number("stopOffset", static_cast<std::int64_t>(result.stopOffset()));
         }
     }
     out << '\n';
+}
+
+// "security mode 5, decrypted with the key", "security mode 5, no key", ...
+std::string securityText(const Result& result) {
+    std::string text = "security mode " + std::to_string(result.securityMode) + ", ";
+    if (result.decrypted) return text + "decrypted with the key";
+    return text + std::string(scan::unreadableText(result.security)) + ", no records shown";
+}
+
+// The medium with its name; a fixed data structure has a medium code of its own.
+std::string mediumText(const TSlave_MBus& slave, std::uint8_t ci) {
+    const scan::TelegramLayout* layout = scan::TelegramLayout::find(ci);
+    if (layout != nullptr && layout->kind == scan::TelegramKind::FixedData) {
+        return std::to_string(slave.Medium) + " (" +
+               std::string(scan::FixedDataStructure::mediumName(static_cast<std::uint8_t>(slave.Medium))) + ")";
+    }
+    return scan::mediumText(slave.Medium);
 }
 
 void printText(std::ostream& out, std::size_t frameNumber, std::size_t frameBytes, const TSlave_MBus& slave,
@@ -66,7 +95,7 @@ void printText(std::ostream& out, std::size_t frameNumber, std::size_t frameByte
         << "  Secondary address: " << (slave.Secondary_Addresss.empty() ? "-" : slave.Secondary_Addresss) << '\n'
         << "  Manufacturer:      " << slave.descManufacture << " (" << slave.Manufacture << ")\n"
         << "  Version:           " << slave.Version << '\n'
-        << "  Medium:            " << slave.Medium << '\n';
+        << "  Medium:            " << mediumText(slave, result.ci) << '\n';
     if (result.ci != kLongHeaderCi) {
         out << "  CI field:          " << hexByte(result.ci) << " (" << scan::TelegramLayout::find(result.ci)->text
             << ")\n";
@@ -75,6 +104,7 @@ void printText(std::ostream& out, std::size_t frameNumber, std::size_t frameByte
         out << "  Application error: " << hexByte(*result.applicationError) << " ("
             << scan::applicationErrorText(*result.applicationError) << ")\n";
     }
+    if (result.securityMode != 0) out << "  Encrypted:         " << securityText(result) << '\n';
     out << "  Further telegram:  " << (result.records.last ? "no" : "yes") << '\n'
         << "  Records:           " << slave.List_Var.size() << " (ended by " << stopText(result.records.stop);
     if (result.records.partial()) out << " at byte " << result.stopOffset() << ", decoded only in part";
@@ -122,6 +152,28 @@ int cmdDecode(CliArgs& args) {
     if (!error.empty()) {
         std::cerr << "cardenor-cli decode: " << error << '\n';
         return kExitUsage;
+    }
+    std::string keyText;
+    const bool hasKey = takeValueOption(args.args, "--key", keyText, error);
+    if (!error.empty()) {
+        std::cerr << "cardenor-cli decode: " << error << '\n';
+        return kExitUsage;
+    }
+    std::optional<scan::Aes128::Key> key;
+    if (hasKey) {
+        std::vector<std::uint8_t> keyBytes;
+        // The key is a secret: the message does not repeat it.
+        const bool keyValid = parseHexText(keyText, keyBytes).empty() && keyBytes.size() == 16;
+        if (keyValid) {
+            key.emplace();
+            std::copy(keyBytes.begin(), keyBytes.end(), key->begin());
+        }
+        scan::Aes128::wipe(keyBytes);
+        scan::Aes128::wipe({reinterpret_cast<std::uint8_t*>(keyText.data()), keyText.size()});
+        if (!keyValid) {
+            std::cerr << "cardenor-cli decode: --key: expected 32 hexadecimal digits (16 bytes)\n";
+            return kExitUsage;
+        }
     }
     const bool json = takeFlag(args.args, "--json");
     for (const std::string& arg : args.args) {
@@ -171,14 +223,17 @@ int cmdDecode(CliArgs& args) {
             continue;
         }
         std::vector<TSlave_MBus> slaves;
-        const auto result = decoder.decode(bytes, slaves);
+        const auto result = decoder.decode(bytes, slaves, -1, key ? &*key : nullptr);
         if (!result) {
             std::cerr << "cardenor-cli decode: " << where
                       << ": not a valid M-Bus long frame: " << scan::WiredTelegramDecoder::checkMessage(bytes) << '\n';
             ++failures;
             continue;
         }
-        if (result->records.partial()) {
+        if (result->securityMode != 0 && !result->decrypted) {
+            std::cerr << "cardenor-cli decode: " << where << ": warning: encrypted, " << securityText(*result) << '\n';
+            ++partials;
+        } else if (result->records.partial()) {
             std::cerr << "cardenor-cli decode: " << where
                       << ": warning: decoded only in part: " << stopText(result->records.stop) << " at byte "
                       << result->stopOffset() << '\n';
@@ -190,6 +245,7 @@ int cmdDecode(CliArgs& args) {
             printText(std::cout, frameNumber, bytes.size(), slaves.front(), *result);
         }
     }
+    if (key) scan::Aes128::wipe(*key);
     std::cout.flush();
     if (frameNumber == 0) {
         std::cerr << "cardenor-cli decode: '" << file << "' holds no frames\n";

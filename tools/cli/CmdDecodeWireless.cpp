@@ -11,12 +11,12 @@
 #include "RecordOutput.h"
 #include "WirelessOutput.h"
 #include "common/HexText.h"
-#include "scan/Aes128.h"
-#include "scan/Trova_Man.h"
-#include "scan/WirelessDatagram.h"
+#include "mbusprotocol/Aes128.h"
+#include "mbusprotocol/Trova_Man.h"
+#include "mbusprotocol/WirelessDatagram.h"
+#include "mbusprotocol/WirelessTelegramLayout.h"
 #include "scan/WirelessFrameFormat.h"
 #include "scan/WirelessTelegramHandler.h"
-#include "scan/WirelessTelegramLayout.h"
 
 namespace cardenor::cli {
 

@@ -25,7 +25,7 @@
 #include "common/HexText.h"
 #include "common/NumberText.h"
 #include "i18n/MessageTable.h"
-#include "scan/ManufacturerCode.h"
+#include "mbusprotocol/ManufacturerCode.h"
 #include "scan/RadioModuleCommands.h"
 #include "scan/TMBusScanDecode.h"
 

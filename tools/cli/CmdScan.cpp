@@ -15,6 +15,7 @@
 #include "ScanOptions.h"
 #include "ScanTimingOption.h"
 #include "i18n/MessageTable.h"
+#include "mbusprotocol/MediumName.h"
 #include "scan/ScanEndText.h"
 #include "scan/TMBusScanDecode.h"
 
@@ -66,7 +67,7 @@ void printMeterText(std::ostream& out, std::size_t number, const TSlave_MBus& sl
         << "  Secondary address: " << slave.Secondary_Addresss << '\n'
         << "  Manufacturer:      " << slave.descManufacture << " (" << slave.Manufacture << ")\n"
         << "  Version:           " << slave.Version << '\n'
-        << "  Medium:            " << slave.Medium << '\n'
+        << "  Medium:            " << scan::mediumText(slave.Medium) << '\n'
         << "  Telegrams:         " << telegramsText(readOut, cutAfter) << '\n'
         << "  Records:           " << slave.List_Var.size() << '\n';
     for (std::size_t i = 0; i < readOut.telegrams.size(); ++i) {

@@ -49,17 +49,19 @@ constexpr std::array<const char*, 2> kMapExamples = {
 
 // ---- decode ----------------------------------------------------------------------------------
 
-constexpr std::array<const char*, 2> kDecodeSynopsis = {"decode [--json] HEX", "decode [--json] --file F"};
-constexpr std::array<OptionHelp, 3> kDecodeOptions = {{
+constexpr std::array<const char*, 2> kDecodeSynopsis = {"decode [--json] [--key K] HEX",
+                                                        "decode [--json] [--key K] --file F"};
+constexpr std::array<OptionHelp, 4> kDecodeOptions = {{
     {"--file", "F", "decode the frames in file F, one frame a line (blank lines are skipped; at most 16 MiB)"},
     {"--json", "", "print one JSON object a frame, with the header and the records"},
+    {"--key", "K", "the meter's AES key (32 hexadecimal digits) for encrypted frames (security mode 5)"},
     {"--wireless", "", "decode a wireless M-Bus telegram instead: see decode --wireless below"},
 }};
 constexpr std::array<ExitHelp, 4> kDecodeExit = {{
     {0, "every frame decoded"},
     {1, "a frame refused"},
     {2, "bad arguments or an unreadable file"},
-    {3, "a frame decoded only in part (a warning on stderr names where it stopped)"},
+    {3, "a frame decoded only in part, or encrypted and not decrypted (a warning on stderr says why)"},
 }};
 constexpr std::array<const char*, 2> kDecodeExamples = {
     "cardenor-cli decode 68 1B 1B 68 08 00 72 12 34 56 78 A3 50 10 01 01 00 00 00 01 67 09 0A 14 60 45 92 10 14 "

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "JsonWriter.h"
-#include "scan/ApplicationError.h"
+#include "mbusprotocol/ApplicationError.h"
+#include "mbusprotocol/RecordLabel.h"
 
 namespace cardenor::cli {
 
@@ -29,6 +30,7 @@ std::string_view stopText(RecordStop stop) {
         "reserved LVAR (F7..FF), data length unknown",
         "application error",
         "bytes after the fixed data structure",
+        "encrypted records",
     };
     return kTexts[static_cast<std::size_t>(stop)];
 }
@@ -52,6 +54,7 @@ void printHeaderJson(std::ostream& out, const TSlave_MBus& slave) {
         .number("Version", slave.Version)
         .number("Medium", slave.Medium);
     // Present only when the meter sent them.
+    if (slave.Security_Mode != 0) header.number("Security_Mode", slave.Security_Mode);
     if (slave.Application_Error >= 0) {
         header.number("Application_Error", slave.Application_Error)
             .text("Application_Error_Text",
@@ -91,19 +94,20 @@ void printRecordsJson(std::ostream& out, const std::vector<TVariable_MBus>& reco
         // Present only when set.
         if (var.Value_Invalid) record.flag("Value_Invalid", true);
         if (var.Fixed_Unit >= 0) record.number("Fixed_Unit", var.Fixed_Unit);
+        if (var.Unit_Reserved) record.flag("Unit_Reserved", true);
     }
     out << ']';
 }
 
 namespace {
-std::string orDash(const std::string& text) { return text.empty() ? "-" : text; }
+std::string_view orDash(std::string_view text) { return text.empty() ? "-" : text; }
 }  // namespace
 
 void printRecordsText(std::ostream& out, const std::vector<TVariable_MBus>& records) {
     std::size_t index = 0;
     for (const TVariable_MBus& var : records) {
-        out << "  #" << ++index << ' ' << var.Desc_Type_Data << " = " << var.ValueStr;
-        if (!var.VIF_ASCII.empty()) out << " [" << var.VIF_ASCII << ']';
+        // The label tells the record from its neighbours; meter text in it is escaped.
+        out << "  #" << ++index << ' ' << scan::RecordLabel::text(var);
         out << " | storage " << var.storage_number << " | tariff " << var.tarif << " | subunit " << var.device << " | "
             << var.FunctionFieldStr << " | " << orDash(var.DataFieldStr) << " | ";
         if (var.Fixed_Unit >= 0) {

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/RecordParser.h"
-#include "scan/TSlave_MBus.h"
-#include "scan/TVariable_MBus.h"
+#include "mbusprotocol/RecordParser.h"
+#include "mbusprotocol/TSlave_MBus.h"
+#include "mbusprotocol/TVariable_MBus.h"
 
 namespace cardenor::cli {
 
@@ -22,11 +22,12 @@ std::string hexText(const std::vector<std::uint8_t>& bytes);
 // "Application_Error" with its text and "Manufacturer_Data" only when the meter sent them.
 void printHeaderJson(std::ostream& out, const scan::TSlave_MBus& slave);
 
-// A JSON array of record objects, one per decoded record; "Value_Invalid" and "Fixed_Unit" only
-// on the records that have them.
+// A JSON array of record objects, one per decoded record; "Value_Invalid", "Fixed_Unit" and
+// "Unit_Reserved" only on the records that have them.
 void printRecordsJson(std::ostream& out, const std::vector<scan::TVariable_MBus>& records);
 
-// One line per record, numbered from 1: "  #1 Volume m3 = 123.456 | storage 0 | ...".
+// One line per record, numbered from 1: the record's label, then its fields, e.g.
+// "  #1 Volume m3 = 123.456 (maximum) | storage 0 | ...". Meter text is escaped.
 void printRecordsText(std::ostream& out, const std::vector<scan::TVariable_MBus>& records);
 
 }  // namespace cardenor::cli

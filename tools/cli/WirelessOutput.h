@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string_view>
 
+#include "mbusprotocol/WirelessUnreadable.h"
 #include "scan/TSlave_wMBus.h"
-#include "scan/WirelessUnreadable.h"
 
 namespace cardenor::cli {
 

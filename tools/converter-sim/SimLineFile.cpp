@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "common/HexText.h"
-#include "scan/ManufacturerCode.h"
-#include "scan/WiredTelegramDecoder.h"
+#include "mbusprotocol/ManufacturerCode.h"
+#include "mbusprotocol/WiredTelegramDecoder.h"
 
 namespace cardenor::sim {
 

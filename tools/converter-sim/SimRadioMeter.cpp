@@ -1,6 +1,6 @@
 #include "converter-sim/SimRadioMeter.h"
 
-#include "scan/WirelessTelegramBuilder.h"
+#include "mbusprotocol/WirelessTelegramBuilder.h"
 
 namespace cardenor::sim {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "scan/Aes128.h"
-#include "scan/WirelessAddress.h"
-#include "scan/WirelessModule.h"
+#include "mbusprotocol/Aes128.h"
+#include "mbusprotocol/WirelessAddress.h"
+#include "mbusprotocol/WirelessModule.h"
 
 namespace cardenor::sim {
 
