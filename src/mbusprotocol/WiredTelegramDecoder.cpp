@@ -227,12 +227,11 @@ WirelessUnreadable WiredTelegramDecoder::decodeEncrypted(std::span<const std::ui
     // first as received. Mode 7 needs the message counter of an authentication layer, which a
     // wired long frame does not carry; other modes are not opened here.
     if (mode != 5 || headerLength != 12) return WirelessUnreadable::Unsupported;
-    const WirelessAddress address{
-        static_cast<std::uint16_t>(data[4] | data[5] << 8),
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
-                                  static_cast<std::uint32_t>(data[2]) << 16 |
-                                  static_cast<std::uint32_t>(data[3]) << 24),
-        data[6], data[7]};
+    const WirelessAddress address{static_cast<std::uint16_t>(data[4] | data[5] << 8),
+                                  static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
+                                      static_cast<std::uint32_t>(data[2]) << 16 |
+                                      static_cast<std::uint32_t>(data[3]) << 24,
+                                  data[6], data[7]};
     const std::uint8_t accessNumber = data[8];
     m_plain.assign(data.begin() + static_cast<std::ptrdiff_t>(headerLength), data.end());
     const std::size_t encrypted = TelegramSecurity::encryptedBlocks(configuration) * 16;

@@ -307,7 +307,7 @@ private slots:
         QCOMPARE(d->grid()->item(1, 3)->background().color(), kLightRed);
         d->clickRow(1);
         QCOMPARE(d->wirelessTree()->topLevelItem(0)->text(0),
-                 QStringLiteral("Manufacturer = KAM - Address = 87654321 - Version = 27 - Device Type = 22 - "
+                 QStringLiteral("Manufacturer = KAM - Address = 87654321 - Version = 27 - Device Type = 22 (cold water) - "
                                 "CRIPTED!! (wrong key)"));
 
         const struct {
