@@ -61,7 +61,8 @@ TFCardenoreFirmWare::TFCardenoreFirmWare(int deviceType, const std::filesystem::
     connect(m_updateTimer, &QTimer::timeout, this, &TFCardenoreFirmWare::Timer_UpdateTimer);
     startUp(m_state, appDir);
     armUpdateTimer();
-    setWindowTitle(qs(m_state.Title_Text));
+    // The catalogue's title ends with a blank; the desktop puts " — Cardenor" after the title.
+    setWindowTitle(qs(m_state.Title_Text).trimmed());
     showActiveConfiguration();
 
     m_newProject = new TFNew_Project(m_state, this);

@@ -209,17 +209,17 @@ TEST_F(CliScan, SecondarySearchTellsWhatItPassedOver) {
         << r.err;
 }
 
-TEST_F(CliScan, ConverterThatDoesNotAnswerExitsTwo) {
+TEST_F(CliScan, ConverterThatDoesNotAnswerExitsFour) {
     ConverterFaults mute;
     mute.mute = true;
     startDemoLine(mute);
     const CliRun r = run(scanArgs({}));
-    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.exitCode, 4);
     EXPECT_EQ(r.err, "Error! Device Analyzer not found\n");
     EXPECT_EQ(r.out, "");
 }
 
-TEST_F(CliScan, BadArgumentsExitOneNamingTheArgument) {
+TEST_F(CliScan, BadArgumentsExitTwoNamingTheArgument) {
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -240,7 +240,7 @@ TEST_F(CliScan, BadArgumentsExitOneNamingTheArgument) {
     };
     for (const Case& c : cases) {
         const CliRun r = run(c.args);
-        EXPECT_EQ(r.exitCode, 1) << c.message;
+        EXPECT_EQ(r.exitCode, 2) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
