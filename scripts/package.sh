@@ -29,7 +29,7 @@ scripts/install-deps.sh
 build=build
 # scripts/test.sh's options, plus what a package must be: the windows built, no sanitizer.
 scripts/configure.sh "$build" --debian-flags -DCARDENOR_WERROR=ON -DCARDENOR_BUILD_UI=ON \
-      -DCARDENOR_SANITIZE=OFF -DCARDENOR_TSAN=OFF -DCARDENOR_FUZZ=OFF
+      -DCARDENOR_SANITIZE=OFF -DCARDENOR_TSAN=OFF -DCARDENOR_FUZZ=OFF -DCMAKE_STRIP="$PWD/scripts/debian-strip.sh"
 cmake --build "$build" -j2 --target cardenor_programs
 rm -f "$build"/package/cardenor_*.deb
 (cd "$build" && cpack --config CPackConfig.cmake -B package >/dev/null)
@@ -46,7 +46,7 @@ export DEBIAN_FRONTEND=noninteractive
 fail() { echo "package smoke test: $*" >&2; exit 1; }
 
 # lintian: errors and warnings fail; infos and pedantic notes are printed.
-lintian_out=$(lintian --pedantic --no-tag-display-limit "$deb" 2>&1) || true
+lintian_out=$(lintian --pedantic --display-info --tag-display-limit 0 "$deb" 2>&1) || true
 [[ -z "$lintian_out" ]] || echo "$lintian_out"
 if grep -qE '^[EW]: ' <<<"$lintian_out"; then fail "lintian reports errors or warnings"; fi
 echo "lintian --pedantic: no error, no warning"
