@@ -4,8 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCARDENOR_FUZZ=ON -DCARDENOR_BUILD_UI=OFF \
-      -DCARDENOR_BUILD_TESTS=OFF -DCARDENOR_BUILD_BENCH=OFF >/dev/null
+scripts/configure.sh build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCARDENOR_FUZZ=ON -DCARDENOR_BUILD_UI=OFF \
+      -DCARDENOR_BUILD_TESTS=OFF -DCARDENOR_BUILD_BENCH=OFF
 cmake --build build-fuzz
 # The wired frames of the corpus, as bytes, seed the frame decoder.
 hex_to_bin() { local hex; hex=$(tr -d ' \t\r\n' <"$1" | sed 's/../\\x&/g'); printf '%b' "$hex" >"$2"; }

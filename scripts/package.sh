@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # Builds the Debian package build/package/cardenor_<version>_<arch>.deb (CPack; dependencies from
-# dpkg-shlibdeps). It reuses the build tree of scripts/test.sh and builds only the installed programs.
+# dpkg-shlibdeps) with Debian's build flags (scripts/configure.sh --debian-flags). It reuses the
+# build tree of scripts/test.sh and builds only what is installed: the three programs and their
+# manual pages.
 #
-# scripts/package.sh --smoke  then also installs the package with apt-get (as on a fresh machine:
-# its dependencies resolve from the archive), runs both programs from their installed paths and
-# removes the package again (a cardenor package installed before is removed first):
-#   cardenor-cli --version                  must print what the build tree's cardenor-cli prints;
+# scripts/package.sh --smoke  then checks the package as a Debian packager and a user would:
+#   lintian --pedantic                      no error and no warning (the infos left on purpose are
+#                                           listed, with the reason, in the README's packaging note);
+#   appstreamcli validate                   the AppStream entry is valid;
+# installs it with apt-get (as on a fresh machine: its dependencies resolve from the archive; a
+# cardenor package installed before is removed first), runs it from its installed paths and
+# removes it again:
+#   cardenor --version, cardenor-cli --version   must print what the build tree's programs print;
+#   the examples of /usr/share/cardenor/examples  decode, decode --wireless and build-images run;
+#   bash completion                         sourced, it completes cardenor-cli's commands;
 #   cardenor, offscreen, in a fresh $HOME   must start, end cleanly on SIGTERM with exit status 0 and
 #                                           leave its settings and workspace in ~/.local/share/Cardenor.
 set -euo pipefail
@@ -20,8 +28,8 @@ start=$SECONDS
 scripts/install-deps.sh
 build=build
 # scripts/test.sh's options, plus what a package must be: the windows built, no sanitizer.
-cmake -S . -B "$build" -G Ninja -DCARDENOR_WERROR=ON -DCARDENOR_BUILD_UI=ON \
-      -DCARDENOR_SANITIZE=OFF -DCARDENOR_TSAN=OFF -DCARDENOR_FUZZ=OFF >/dev/null
+scripts/configure.sh "$build" --debian-flags -DCARDENOR_WERROR=ON -DCARDENOR_BUILD_UI=ON \
+      -DCARDENOR_SANITIZE=OFF -DCARDENOR_TSAN=OFF -DCARDENOR_FUZZ=OFF -DCMAKE_STRIP="$PWD/scripts/debian-strip.sh"
 cmake --build "$build" -j2 --target cardenor_programs
 rm -f "$build"/package/cardenor_*.deb
 (cd "$build" && cpack --config CPackConfig.cmake -B package >/dev/null)
@@ -36,6 +44,12 @@ sudo=""
 [[ $(id -u) -eq 0 ]] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
 fail() { echo "package smoke test: $*" >&2; exit 1; }
+
+# lintian: errors and warnings fail; infos and pedantic notes are printed.
+lintian_out=$(lintian --pedantic --display-info --tag-display-limit 0 "$deb" 2>&1) || true
+[[ -z "$lintian_out" ]] || echo "$lintian_out"
+if grep -qE '^[EW]: ' <<<"$lintian_out"; then fail "lintian reports errors or warnings"; fi
+echo "lintian --pedantic: no error, no warning"
 installed() { dpkg-query -W -f='${Status}' cardenor 2>/dev/null | grep -q "install ok installed"; }
 home=$(mktemp -d)
 pid=""
@@ -60,10 +74,14 @@ for f in /usr/bin/cardenor /usr/bin/cardenor-cli /usr/share/cardenor/LANGUAGE/En
          /usr/share/cardenor/LANGUAGE/Italiano.lng /usr/share/cardenor/LANGUAGE/DefaultFlag.bmp \
          /usr/share/applications/cardenor.desktop /usr/share/icons/hicolor/scalable/apps/cardenor.svg \
          /usr/share/icons/hicolor/48x48/apps/cardenor.png \
-         /usr/share/man/man1/cardenor-cli.1 /usr/share/man/man1/cardenor-converter-sim.1 \
-         /usr/bin/cardenor-converter-sim /usr/share/cardenor/sim/demo-line.json \
+         /usr/share/man/man1/cardenor.1.gz /usr/share/man/man1/cardenor-cli.1.gz \
+         /usr/share/man/man1/cardenor-converter-sim.1.gz \
+         /usr/bin/cardenor-converter-sim /usr/share/cardenor/examples/demo-line.json \
+         /usr/share/cardenor/examples/README /usr/share/cardenor/examples/Plant1/ParGen.xml \
+         /usr/share/metainfo/invalid.cardenor.Cardenor.metainfo.xml \
+         /usr/share/bash-completion/completions/cardenor-cli \
          /usr/share/doc/cardenor/user-guide.md /usr/share/doc/cardenor/main-window.png \
-         /usr/share/doc/cardenor/copyright; do
+         /usr/share/doc/cardenor/copyright /usr/share/doc/cardenor/changelog.gz; do
   [[ -s "$f" ]] || fail "$f is missing"
 done
 depends=$(dpkg-query -W -f='${Depends}' cardenor)
@@ -72,9 +90,43 @@ if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate /usr/share/applications/cardenor.desktop || fail "invalid desktop entry"
 fi
 
-version=$(/usr/bin/cardenor-cli --version) || fail "cardenor-cli --version exited with $?"
-[[ "$version" == "$("$build"/tools/cli/cardenor-cli --version)" ]] || fail "installed cardenor-cli prints '$version'"
-echo "cardenor-cli --version: $version"
+appstreamcli validate --no-net /usr/share/metainfo/invalid.cardenor.Cardenor.metainfo.xml ||
+  fail "invalid AppStream entry"
+for page in cardenor cardenor-cli cardenor-converter-sim; do
+  zcat "/usr/share/man/man1/$page.1.gz" | grep -q '^\.SH SYNOPSIS' || fail "man $page has no SYNOPSIS"
+done
+for section in '"EXIT STATUS"' EXAMPLES COMMANDS; do
+  zcat /usr/share/man/man1/cardenor-cli.1.gz | grep -qx "\.SH $section" || fail "man cardenor-cli has no $section"
+done
+
+for built in src/cardenor tools/cli/cardenor-cli; do
+  program=$(basename "$built")
+  version=$(env -u DISPLAY -u WAYLAND_DISPLAY "/usr/bin/$program" --version) || fail "$program --version exited with $?"
+  [[ "$version" == "$("$build/$built" --version)" ]] || fail "installed $program prints '$version'"
+  echo "$program --version: $version"
+done
+/usr/bin/cardenor-converter-sim --version >/dev/null || fail "cardenor-converter-sim --version exited with $?"
+
+# The examples, as the manual page gives them.
+examples=/usr/share/cardenor/examples
+out=$(cardenor-cli decode --wireless --module none --key 000102030405060708090A0B0C0D0E0F \
+      "$(cat $examples/wireless-gas-mode7.hex)") || fail "decode --wireless of the example exited with $?"
+grep -q "28504.27" <<<"$out" || fail "decode --wireless of the example shows no volume: $out"
+cardenor-cli decode --json --file $examples/wired-frames.txt >"$home/frames.json" ||
+  fail "decode --file of the example exited with $?"
+cardenor-cli decode "$(cat $examples/wired-frame.hex)" >/dev/null || fail "decode of the example exited with $?"
+cardenor-cli build-images --out "$home/banks" $examples/Plant1 >/dev/null || fail "build-images of the example failed"
+[[ -s "$home/banks/bank1.bin" && -s "$home/banks/bank2.bin" ]] || fail "build-images wrote no bank files"
+echo "examples: decode, decode --wireless, build-images run from $examples"
+
+# Bash completion: the installed file defines it, and bash-completion's loader finds it by name.
+completion=$(bash -c 'source /usr/share/bash-completion/completions/cardenor-cli && complete -p cardenor-cli') ||
+  fail "no bash completion for cardenor-cli"
+lazy=$(bash -c 'source /usr/share/bash-completion/bash_completion && _completion_loader cardenor-cli;
+                COMP_WORDS=(cardenor-cli de); COMP_CWORD=1; COMP_LINE="cardenor-cli de"; COMP_POINT=15
+                _cardenor_cli && echo "${COMPREPLY[@]}"') || fail "bash-completion does not load cardenor-cli's"
+[[ "$lazy" == decode ]] || fail "completing 'cardenor-cli de' gives '$lazy'"
+echo "bash completion: $completion"
 
 # The configurator in a fresh home: it catches SIGTERM once its main window exists; then it runs a
 # little and SIGTERM must close it like its Close button (settings saved, exit status 0).
@@ -116,5 +168,6 @@ echo "cardenor: started offscreen, ended on SIGTERM with status 0, settings in ~
 
 $sudo apt-get remove -y -qq cardenor >/dev/null
 ! installed || fail "cardenor is still installed after apt-get remove"
-[[ ! -e /usr/bin/cardenor && ! -e /usr/bin/cardenor-cli ]] || fail "programs left after apt-get remove"
+[[ ! -e /usr/bin/cardenor && ! -e /usr/bin/cardenor-cli && ! -e /usr/share/cardenor/examples ]] ||
+  fail "files left after apt-get remove"
 echo "== package smoke test passed (install, run, remove in $((SECONDS - smoke_start)) s; total $((SECONDS - start)) s)"

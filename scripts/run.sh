@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 type="${CARDENOR_DEVICE_TYPE:-7}"
-cmake -S . -B build -G Ninja -DCARDENOR_DEVICE_TYPE="$type" >/dev/null
+scripts/configure.sh build --debian-flags -DCARDENOR_DEVICE_TYPE="$type"
 cmake --build build --target cardenor cardenor-cli
 exec build/src/cardenor

@@ -65,7 +65,8 @@ TFCardenoreFirmWare::TFCardenoreFirmWare(int deviceType, const std::filesystem::
     // is finished (or undone) now; when it cannot be, Update Device says why.
     if (!m_state.Project_Dir.empty()) image::BankFileWriter::finishInterruptedReplacement(m_state.Project_Dir / "bin");
     armUpdateTimer();
-    setWindowTitle(qs(m_state.Title_Text));
+    // The catalogue's title ends with a blank; the desktop puts " — Cardenor" after the title.
+    setWindowTitle(qs(m_state.Title_Text).trimmed());
     showActiveConfiguration();
 
     m_newProject = new TFNew_Project(m_state, this);

@@ -9,7 +9,9 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <csignal>
+#include <iostream>
 
+#include "app/ProgramOptions.h"
 #include "app/TFCardenoreFirmWare.h"
 #include "base/Workspace.h"
 #include "ui/UiText.h"
@@ -34,6 +36,10 @@ QIcon applicationIcon() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --help and --version need no display.
+    if (const auto status = cardenor::ui::answerProgramOptions(argc, argv, CARDENOR_DEVICE_TYPE, std::cout))
+        return *status;
+
     // SIGINT and SIGTERM are caught from the start: one that comes while the main window is being
     // made closes it as soon as the event loop runs.
     const bool catchSignals = ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0;

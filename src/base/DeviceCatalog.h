@@ -7,9 +7,9 @@ namespace cardenor {
 
 // How a model's configuration reaches the converter.
 enum class UpdatePath {
-    Ethernet,       // always the Ethernet updater
-    Serial,         // always the serial updater
-    ByVariant,      // Ethernet when the device variant is 1, otherwise serial
+    Ethernet,   // always the Ethernet updater
+    Serial,     // always the serial updater
+    ByVariant,  // Ethernet when the device variant is 1, otherwise serial
 };
 
 // One row of the model catalogue.
@@ -36,6 +36,10 @@ const std::vector<DeviceModel>& deviceCatalog();
 bool isValidDeviceType(int type);
 // The row of a valid type; throws std::invalid_argument for any other value.
 const DeviceModel& deviceModel(int type);
+
+// "1.523 (SW83270 wM-Bus / M-Bus / Modbus TCP Slave - Converter)": the version, software code and
+// description of a valid type, as the programs' --version prints them after their name.
+std::string versionLine(int type);
 
 // Values the main window hands to the Scan & Decode window.
 int Scan_Device_Code(int type);

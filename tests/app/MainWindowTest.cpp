@@ -77,7 +77,8 @@ private slots:
     void firstStartWritesDefaultsOnClose() {
         {
             TFCardenoreFirmWare w(7, root());
-            QCOMPARE(w.windowTitle(), QString("Tarvix - Configurator SW83270 - wM-Bus / M-Bus / Modbus TCP Slave "));
+            // The catalogue's title without its closing blank: the desktop adds " — Cardenor" after it.
+            QCOMPARE(w.windowTitle(), QString("Tarvix - Configurator SW83270 - wM-Bus / M-Bus / Modbus TCP Slave"));
             QCOMPARE(boxLine(w, 1), QString("None Configuration Opened "));
             QCOMPARE(boxLine(w, 2), QString("Use Step1 to open or create new configuration"));
             QCOMPARE(w.findChild<QPushButton*>("Btn_New")->text(), QString("New Configuration"));

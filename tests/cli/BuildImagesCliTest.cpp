@@ -201,11 +201,11 @@ TEST(BuildImagesCli, FolderOrPipeWhereADocumentBelongsGivesTheRealReason) {
 
 TEST(BuildImagesCli, BadArgumentsAreRefused) {
     Project project;
-    EXPECT_NE(runCli("build-images").exitCode, 0);
-    EXPECT_NE(runCli("build-images " + project.path().string() + " extra").exitCode, 0);
-    EXPECT_NE(runCli("build-images --out").exitCode, 0);
+    EXPECT_EQ(runCli("build-images").exitCode, 2);
+    EXPECT_EQ(runCli("build-images " + project.path().string() + " extra").exitCode, 2);
+    EXPECT_EQ(runCli("build-images --out").exitCode, 2);
     const auto missing = runCli("build-images " + (project.path() / "absent").string());
-    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.out.find("not a project folder"), std::string::npos) << missing.out;
 }
 

@@ -1,5 +1,6 @@
 // cardenor-cli --help and COMMAND --help, run as a user runs them, checked against the help table
 // the program prints from and against the options the command code takes.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -148,15 +149,61 @@ TEST(CliHelp, HelpNamesExactlyTheOptionsTheCodeTakes) {
     for (const std::string& option : documented) EXPECT_TRUE(taken.count(option)) << option << " is taken by no code";
 }
 
+// What bash completion offers after `cardenor-cli WORDS`, one word a line (the shell's own
+// completion, run on the completion file the package installs).
+std::string completions(const std::string& words) {
+    const auto script = std::filesystem::path(CARDENOR_SOURCE_DIR) / "data" / "completion" / "cardenor-cli";
+    const auto outFile =
+        std::filesystem::temp_directory_path() / ("cardenor-cli-complete-" + std::to_string(::getpid()));
+    const std::string command = "bash -c 'source \"" + script.string() + "\"; COMP_WORDS=(cardenor-cli " + words +
+                                "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _cardenor_cli; printf \"%s\\n\" "
+                                "\"${COMPREPLY[@]}\"' >'" +
+                                outFile.string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::string out = readText(outFile);
+    std::filesystem::remove(outFile);
+    return out;
+}
+
+std::set<std::string> wordSet(const std::string& text) {
+    std::set<std::string> set;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) set.insert(word);
+    return set;
+}
+
+TEST(CliHelp, CompletionOffersEveryCommandAndExactlyItsOptions) {
+    std::set<std::string> names;
+    for (const CommandHelp& help : commandHelps()) names.insert(help.name);
+    EXPECT_EQ(wordSet(completions("\"\"")), names);
+    std::set<std::string> global{"--help"};
+    for (const OptionHelp& option : globalOptions()) global.insert(option.name);
+    EXPECT_EQ(wordSet(completions("-")), global);
+    for (const CommandHelp& help : commandHelps()) {
+        SCOPED_TRACE(title(help));
+        std::set<std::string> expected{"--help"};
+        for (const OptionHelp& option : help.options) expected.insert(option.name);
+        EXPECT_EQ(wordSet(completions(title(help) + " --")), expected);
+    }
+    EXPECT_EQ(wordSet(completions("decode --wireless --module \"\"")),
+              (std::set<std::string>{"telit", "radiocrafts", "none"}));
+    EXPECT_EQ(wordSet(completions("--type 7 scan --parity \"\"")), (std::set<std::string>{"none", "even", "odd"}));
+}
+
 TEST(CliHelp, UnknownCommandsAndMistakesPointToTheHelp) {
     const CliRun unknown = runCli("frobnicate --help");
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_TRUE(contains(unknown.err, "unknown command 'frobnicate'")) << unknown.err;
     EXPECT_EQ(unknown.out, "");
 
+    // No command: a short usage naming the commands, not the whole help.
     const CliRun none = runCli("");
     EXPECT_EQ(none.exitCode, 2);
-    EXPECT_TRUE(contains(none.err, "Commands:")) << none.err;
+    EXPECT_EQ(none.out, "");
+    EXPECT_TRUE(contains(none.err, "usage: cardenor-cli [--type N] COMMAND")) << none.err;
+    for (const CommandHelp& help : commandHelps()) EXPECT_TRUE(contains(none.err, help.name)) << help.name;
+    EXPECT_FALSE(contains(none.err, "\nCommand ")) << none.err;
+    EXPECT_LT(std::count(none.err.begin(), none.err.end(), '\n'), 5) << none.err;
 
     // A command called wrongly prints its own usage lines, from the same table as its help.
     for (const CommandHelp& help : commandHelps()) {
@@ -166,12 +213,67 @@ TEST(CliHelp, UnknownCommandsAndMistakesPointToTheHelp) {
         EXPECT_TRUE(contains(run.err, std::string("usage: cardenor-cli ") + help.synopsis.front())) << run.err;
     }
     const CliRun scan = runCli("scan --port 10000");
-    EXPECT_EQ(scan.exitCode, 1);
+    EXPECT_EQ(scan.exitCode, 2);
     EXPECT_TRUE(contains(scan.err, "--ip is required")) << scan.err;
     ASSERT_NE(cardenor::cli::findCommandHelp("scan"), nullptr);
     EXPECT_TRUE(contains(
         scan.err, std::string("usage: cardenor-cli ") + cardenor::cli::findCommandHelp("scan")->synopsis.front()))
         << scan.err;
 }
+
+TEST(CliHelp, VersionNamesTheProgramFirst) {
+    // The build's model, with the version the package and the manual pages carry.
+    const CliRun run = runCli("--version");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.rfind("cardenor-cli " CARDENOR_VERSION " (SW", 0), 0u) << run.out;
+    EXPECT_EQ(runCli("--type 7 --version").out,
+              "cardenor-cli 1.523 (SW83270 wM-Bus / M-Bus / Modbus TCP Slave - Converter)\n");
+    const CliRun type4 = runCli("--type 4 --version");
+    EXPECT_EQ(type4.out, "cardenor-cli 3.000 (SW83230 Modbus  Slave /  M-Bus Master - Converter)\n");
+}
+
+// One meaning per exit status: every status a command names is in the program's table, and the
+// program's help and its manual page carry that table.
+TEST(CliHelp, EveryCommandUsesTheProgramsExitStatuses) {
+    std::set<int> program;
+    for (const auto& status : cardenor::cli::programExitStatus()) program.insert(status.code);
+    EXPECT_EQ(program, (std::set<int>{0, 1, 2, 3, 4, 130}));
+    for (const CommandHelp& help : commandHelps()) {
+        for (const auto& status : help.exitStatus)
+            EXPECT_TRUE(program.count(status.code)) << title(help) << status.code;
+    }
+    const CliRun run = runCli("--help");
+    const auto table = run.out.find("\nExit status:\n");
+    ASSERT_NE(table, std::string::npos) << run.out;
+    for (const auto& status : cardenor::cli::programExitStatus()) {
+        EXPECT_TRUE(contains(run.out.substr(table), "\n  " + std::to_string(status.code) + " ")) << status.code;
+    }
+}
+
+#ifdef CARDENOR_APP
+// The configurator answers --version and --help without a display (none is set here).
+TEST(ProgramOptions, ConfiguratorAnswersVersionAndHelpWithoutWindows) {
+    const auto runApp = [](const std::string& arguments) {
+        const auto outFile = std::filesystem::temp_directory_path() / ("cardenor-app-" + std::to_string(::getpid()));
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" CARDENOR_APP "' " +
+                                    arguments + " >'" + outFile.string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        CliRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(outFile), ""};
+        std::filesystem::remove(outFile);
+        return run;
+    };
+    const CliRun version = runApp("--version");
+    EXPECT_EQ(version.exitCode, 0) << version.out;
+    EXPECT_EQ(version.out, "cardenor " + runCli("--version").out.substr(std::string("cardenor-cli ").size()));
+    for (const char* option : {"--help", "-h"}) {
+        const CliRun help = runApp(option);
+        EXPECT_EQ(help.exitCode, 0) << help.out;
+        EXPECT_EQ(help.out.rfind("Usage: cardenor ", 0), 0u) << help.out;
+        for (const char* part : {"\nEnvironment:\n", "XDG_DATA_HOME", "CARDENOR_WIRELESS_LOCAL_PORT", "\nFiles:\n",
+                                 "~/.local/share/Cardenor/PROJECTS/"})
+            EXPECT_TRUE(contains(help.out, part)) << part;
+    }
+}
+#endif
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST_P(CliDecodeWirelessUnreadable, ShowsTheMeterWithoutValuesAndTheReason) {
     if (std::string(GetParam().name) == "MacFailed") hex.replace(hex.find("AF 5D"), 2, "AE");
     args.push_back(hex);
     const CliRun r = run(args);
-    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_TRUE(
         contains(r.out, R"("Cripted": true, "records": [], "reason": ")" + std::string(GetParam().reason) + "\"}\n"))
         << r.out;
@@ -126,13 +126,13 @@ INSTANTIATE_TEST_SUITE_P(Reasons, CliDecodeWirelessUnreadable,
 TEST_F(CliDecodeWireless, UnknownCiIsNamed) {
     const CliRun r =
         run({"--module", "none", readText(fs::path(CARDENOR_TEST_DATA_DIR) / "wireless" / "gas-mode7-ell8e.hex")});
-    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(contains(r.out, "  Readable:          no (unknown CI)\n")) << r.out;
 }
 
 TEST_F(CliDecodeWireless, WrongLengthIsRefused) {
     const CliRun r = run({"--module", "telit", mode7Hex()});  // a raw frame given as a Telit datagram
-    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(contains(r.err,
                          "telegram refused: wrong length (L field 4B announces 78 bytes with module telit, "
@@ -248,7 +248,7 @@ TEST_F(CliDecodeWireless, RecordsCutShortAreShownWithAWarning) {
                            .records(hexBytes("0C 14 27 04 85 02 04 6D 32"))
                            .frame();
     const CliRun r = run({"--module", "none", "--json", hexText(frame)});
-    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(contains(r.out, R"("ValueStr": "28504.27")")) << r.out;
     EXPECT_TRUE(contains(r.out, R"("records_end": "record truncated at the end of the frame")")) << r.out;
     EXPECT_TRUE(contains(r.err, "warning: decoded in part")) << r.err;
@@ -264,7 +264,7 @@ class CliDecodeWirelessBad : public CliDecodeWireless, public ::testing::WithPar
 
 TEST_P(CliDecodeWirelessBad, NamesTheArgumentAndFails) {
     const CliRun r = run(GetParam().args);
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(contains(r.err, GetParam().message)) << r.err;
     EXPECT_EQ(r.out, "");
 }

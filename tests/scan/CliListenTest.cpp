@@ -161,7 +161,7 @@ TEST_F(CliListen, CtrlCLeavesConfigurationMode) {
     ASSERT_GE(m_converter->radioTelegramsSent(), 3u);
     ::kill(m_pid, SIGINT);
     const CliRun r = wait();
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 130) << r.err;
     EXPECT_FALSE(m_converter->configurationMode());
     EXPECT_NE(r.err.find("configuration mode left"), std::string::npos) << r.err;
 }
@@ -176,12 +176,12 @@ TEST_F(CliListen, SecondsEndTheReception) {
     EXPECT_FALSE(m_converter->configurationMode());
 }
 
-TEST_F(CliListen, ConverterWithoutRadioModuleExits2) {
+TEST_F(CliListen, ConverterWithoutRadioModuleExits4) {
     ConverterFaults faults;
     faults.radioTypeAnswer = "\n\rNONE\n\r";
     startDemoRadio(RadioModuleSim::Module::Telit, faults);
     const CliRun r = run(listenArgs({"--count", "1"}));
-    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.exitCode, 4);
     EXPECT_NE(r.err.find("Error! Device Analyzer not found"), std::string::npos) << r.err;
     EXPECT_FALSE(m_converter->configurationMode());
 }
@@ -196,7 +196,7 @@ class CliListenArguments : public CliListen, public ::testing::WithParamInterfac
 
 TEST_P(CliListenArguments, AreRefusedNamingTheArgument) {
     const CliRun r = run(GetParam().args);
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("0011223344"), std::string::npos) << "a key is never repeated";
 }

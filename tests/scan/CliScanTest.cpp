@@ -210,13 +210,13 @@ TEST_F(CliScan, SecondarySearchTellsWhatItPassedOver) {
 }
 
 // The converter unplugged after a few frames: the meters read before are printed, stderr says what
-// last got an answer, and the exit status is 2.
-TEST_F(CliScan, ConverterUnpluggedMidScanExitsTwoWithTheMetersFound) {
+// last got an answer, and the exit status is 4, as for a converter that never answered.
+TEST_F(CliScan, ConverterUnpluggedMidScanExitsFourWithTheMetersFound) {
     ConverterFaults unplugged;
     unplugged.unpluggedAfter = 4;  // the broadcast, then addresses 0, 1 (the Tecson) and 2 (the Minol)
     startDemoLine(unplugged);
     const CliRun r = run(scanArgs({}));
-    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_EQ(r.exitCode, 4) << r.err;
     EXPECT_EQ(lines(r.out).at(0), "2 meter(s) found") << r.out;
     EXPECT_NE(r.err.find("The converter stopped answering: 5 requests in a row got no answer at all, not even "
                          "\"NO_SLAVE\". The last answer was to address 2. The scan ended; meters found and kept: 2\n"),
@@ -224,17 +224,17 @@ TEST_F(CliScan, ConverterUnpluggedMidScanExitsTwoWithTheMetersFound) {
         << r.err;
 }
 
-TEST_F(CliScan, ConverterThatDoesNotAnswerExitsTwo) {
+TEST_F(CliScan, ConverterThatDoesNotAnswerExitsFour) {
     ConverterFaults mute;
     mute.mute = true;
     startDemoLine(mute);
     const CliRun r = run(scanArgs({}));
-    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.exitCode, 4);
     EXPECT_EQ(r.err, "Error! Device Analyzer not found\n");
     EXPECT_EQ(r.out, "");
 }
 
-TEST_F(CliScan, BadArgumentsExitOneNamingTheArgument) {
+TEST_F(CliScan, BadArgumentsExitTwoNamingTheArgument) {
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -255,7 +255,7 @@ TEST_F(CliScan, BadArgumentsExitOneNamingTheArgument) {
     };
     for (const Case& c : cases) {
         const CliRun r = run(c.args);
-        EXPECT_EQ(r.exitCode, 1) << c.message;
+        EXPECT_EQ(r.exitCode, 2) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }

@@ -3,6 +3,7 @@
 
 #include "CommandHelp.h"
 #include "Commands.h"
+#include "ExitStatus.h"
 #include "base/AppState.h"
 #include "base/Workspace.h"
 #include "i18n/MessageTable.h"
@@ -36,25 +37,25 @@ int cmdBuildImages(CliArgs& args) {
     const bool hasOut = takeValueOption(args.args, "--out", outText, error);
     if (!error.empty()) {
         std::cerr << "cardenor-cli: build-images: " << error << "\n";
-        return 2;
+        return exit_status::kUsage;
     }
     const bool strict = takeFlag(args.args, "--strict");
     const bool allowEmpty = takeFlag(args.args, "--allow-empty");
     if (args.args.size() != 1 || args.args.front().empty() || args.args.front().rfind("--", 0) == 0) {
         printCommandUsage(std::cerr, *findCommandHelp("build-images"));
-        return 2;
+        return exit_status::kUsage;
     }
     const std::filesystem::path projectDir = args.args.front();
     std::error_code ec;
     if (!std::filesystem::is_directory(projectDir, ec)) {
         std::cerr << "cardenor-cli: build-images: " << projectDir.string() << " is not a project folder\n";
-        return 1;
+        return exit_status::kUsage;
     }
     if (!allowEmpty && !holdsADocument(projectDir)) {
         std::cerr << "cardenor-cli: build-images: " << projectDir.string()
                   << " is not a configuration: it holds neither ParGen.xml nor M_Bus.xml (--allow-empty builds "
                      "the images of an empty configuration)\n";
-        return 1;
+        return exit_status::kRefused;
     }
     const std::filesystem::path outDir = hasOut ? std::filesystem::path(outText) : projectDir / "bin";
 
@@ -68,7 +69,7 @@ int cmdBuildImages(CliArgs& args) {
     const auto& compiled = prepared.compiled;
     if (!compiled.ok) {
         std::cerr << "cardenor-cli: build-images: " << compiled.error << "\n";
-        return 1;
+        return exit_status::kRefused;
     }
     const MessageTable messages;
     const auto warnings = reviewLines(messages, prepared.review);
@@ -76,15 +77,15 @@ int cmdBuildImages(CliArgs& args) {
     if (strict && !warnings.empty()) {
         std::cerr << "cardenor-cli: build-images: --strict: " << warnings.size()
                   << (warnings.size() == 1 ? " warning" : " warnings") << ", no bank file written\n";
-        return 1;
+        return exit_status::kRefused;
     }
     const auto result = image::writeProjectImages(compiled, outDir);
     if (!result.ok) {
         std::cerr << "cardenor-cli: build-images: " << result.error << "\n";
-        return 1;
+        return exit_status::kRefused;
     }
     for (const auto& file : result.files) std::cout << (outDir / file.name).string() << " " << file.size << " bytes\n";
-    return 0;
+    return exit_status::kDone;
 }
 
 }  // namespace cardenor::cli

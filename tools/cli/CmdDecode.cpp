@@ -17,6 +17,7 @@
 
 #include "CommandHelp.h"
 #include "Commands.h"
+#include "ExitStatus.h"
 #include "JsonWriter.h"
 #include "RecordOutput.h"
 #include "common/HexText.h"
@@ -34,9 +35,9 @@ namespace {
 using scan::TSlave_MBus;
 using Result = scan::WiredTelegramDecoder::Result;
 
-constexpr int kExitFrameRefused = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitPartial = 3;
+constexpr int kExitFrameRefused = exit_status::kRefused;
+constexpr int kExitUsage = exit_status::kUsage;
+constexpr int kExitPartial = exit_status::kPartial;
 
 // A frame file of this size holds tens of thousands of frames; anything larger is not one.
 constexpr std::uintmax_t kMaxInputBytes = 16u << 20;

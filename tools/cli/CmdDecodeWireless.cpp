@@ -7,6 +7,7 @@
 
 #include "CommandHelp.h"
 #include "Commands.h"
+#include "ExitStatus.h"
 #include "JsonWriter.h"
 #include "RecordOutput.h"
 #include "WirelessOutput.h"
@@ -29,10 +30,10 @@ using scan::WirelessModule;
 using scan::WirelessTelegramResult;
 using scan::WirelessUnreadable;
 
-constexpr int kExitReadable = 0;
-constexpr int kExitBadArguments = 1;
-constexpr int kExitNotReadable = 3;
-constexpr int kExitPartial = 4;
+constexpr int kExitReadable = exit_status::kDone;
+constexpr int kExitBadArguments = exit_status::kUsage;
+constexpr int kExitNotReadable = exit_status::kRefused;
+constexpr int kExitPartial = exit_status::kPartial;
 
 int badArgument(const std::string& text) {
     std::cerr << "cardenor-cli decode --wireless: " << text << '\n';

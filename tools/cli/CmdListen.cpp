@@ -19,6 +19,7 @@
 
 #include "CommandHelp.h"
 #include "Commands.h"
+#include "ExitStatus.h"
 #include "RecordOutput.h"
 #include "ScanTimingOption.h"
 #include "WirelessOutput.h"
@@ -36,8 +37,8 @@ namespace {
 using scan::Aes128;
 using scan::TSlave_wMBus;
 
-constexpr int kExitBadArguments = 1;
-constexpr int kExitNoConverter = 2;
+constexpr int kExitBadArguments = exit_status::kUsage;
+constexpr int kExitNoConverter = exit_status::kNoConverter;
 // How long the end of a reception waits for the keys still being programmed into the module.
 constexpr std::chrono::seconds kKeyInstallGrace{10};
 
@@ -310,7 +311,7 @@ int cmdListen(CliArgs& args) {
                      "decrypted here)\n";
     }
     std::cerr << telegrams << " telegram(s) from " << seenMeters.size() << " meter(s); configuration mode left\n";
-    return 0;
+    return g_interrupts.load() > 0 ? exit_status::kInterrupted : exit_status::kDone;
 }
 
 }  // namespace cardenor::cli

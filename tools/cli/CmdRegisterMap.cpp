@@ -5,6 +5,7 @@
 
 #include "CommandHelp.h"
 #include "Commands.h"
+#include "ExitStatus.h"
 #include "base/DeviceCatalog.h"
 #include "i18n/MessageTable.h"
 #include "network/NetworkDocument.h"
@@ -35,12 +36,12 @@ int cmdRegisterMap(CliArgs& args) {
     if (!error.empty() || (format != "text" && format != "csv" && format != "json")) {
         std::cerr << "cardenor-cli: register-map: "
                   << (error.empty() ? "--format takes csv, json or text, not '" + format + "'" : error) << "\n";
-        return 2;
+        return exit_status::kUsage;
     }
     const bool strict = takeFlag(args.args, "--strict");
     if (args.args.size() != 1 || args.args.front().empty() || args.args.front().rfind("--", 0) == 0) {
         printCommandUsage(std::cerr, *findCommandHelp("register-map"));
-        return 2;
+        return exit_status::kUsage;
     }
     const std::filesystem::path projectDir = args.args.front();
     const auto file = projectDir / "M_Bus.xml";
@@ -49,12 +50,12 @@ int cmdRegisterMap(CliArgs& args) {
         std::cerr << "cardenor-cli: register-map: " << file.string()
                   << " cannot be read: " << (std::filesystem::exists(file, ec) ? "it is not a file" : "no such file")
                   << "\n";
-        return 2;
+        return exit_status::kUsage;
     }
     const auto read = ReadNetworkDocument(file, args.deviceType);
     if (!read.ok()) {
         std::cerr << "cardenor-cli: register-map: " << read.error << "\n";
-        return 1;
+        return exit_status::kRefused;
     }
     const MessageTable messages;
     const auto rows = registerMapRows(messages, read.nodes, args.deviceType);
@@ -75,9 +76,9 @@ int cmdRegisterMap(CliArgs& args) {
     if (strict && !conflicts.empty()) {
         std::cerr << "cardenor-cli: register-map: --strict: " << conflicts.size()
                   << (conflicts.size() == 1 ? " register conflict" : " register conflicts") << "\n";
-        return 1;
+        return exit_status::kRefused;
     }
-    return 0;
+    return exit_status::kDone;
 }
 
 }  // namespace cardenor::cli

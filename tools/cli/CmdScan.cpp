@@ -10,6 +10,7 @@
 
 #include "CommandHelp.h"
 #include "Commands.h"
+#include "ExitStatus.h"
 #include "JsonWriter.h"
 #include "RecordOutput.h"
 #include "ScanOptions.h"
@@ -97,7 +98,7 @@ int cmdScan(CliArgs& args) {
     if (!parseScanOptions(args.args, options, error)) {
         std::cerr << "cardenor-cli scan: " << error << '\n';
         printCommandUsage(std::cerr, *findCommandHelp("scan"));
-        return 1;
+        return exit_status::kUsage;
     }
     const MessageTable messages;
 
@@ -186,7 +187,7 @@ int cmdScan(CliArgs& args) {
     if (worker.result() == 2) {
         std::cerr << messages[429] << '\n';
         if (!worker.transportError().empty()) std::cerr << "cardenor-cli scan: " << worker.transportError() << '\n';
-        return 2;
+        return exit_status::kNoConverter;
     }
 
     const auto& slaves = worker.slaveList();
@@ -212,7 +213,7 @@ int cmdScan(CliArgs& args) {
 
     if (worker.result() == 3) {
         std::cerr << scan::converterLostText(messages, options.scanType, worker.lostAfter(), slaves.size()) << '\n';
-        return 2;
+        return exit_status::kNoConverter;
     }
 
     if (handled > 0) {
@@ -221,9 +222,9 @@ int cmdScan(CliArgs& args) {
             std::cerr << " (addresses " << lastPrimary + 1 << "..250 were not scanned)";
         }
         std::cerr << '\n';
-        return 130;
+        return exit_status::kInterrupted;
     }
-    return 0;
+    return exit_status::kDone;
 }
 
 }  // namespace cardenor::cli

@@ -4,9 +4,13 @@
 #include <array>
 #include <string>
 
+#include "ExitStatus.h"
+
 namespace cardenor::cli {
 
 namespace {
+
+using namespace exit_status;
 
 // ---- build-images --------------------------------------------------------------------------
 
@@ -18,11 +22,11 @@ constexpr std::array<OptionHelp, 3> kBuildOptions = {{
     {"--allow-empty", "", "compile a folder that holds neither ParGen.xml nor M_Bus.xml (the defaults alone)"},
 }};
 constexpr std::array<ExitHelp, 3> kBuildExit = {{
-    {0, "every bank file written; each is listed with its size; what the images leave out is printed as warnings"},
-    {1,
-     "PROJECT_DIR is not a configuration, the project cannot be compiled (the reason is printed), or --strict "
-     "met a warning"},
-    {2, "bad arguments"},
+    {kDone, "every bank file written; each is listed with its size; what the images leave out is printed as warnings"},
+    {kRefused,
+     "PROJECT_DIR is not a configuration, the project cannot be compiled or written (the reason is printed), or "
+     "--strict met a warning"},
+    {kUsage, "bad arguments, or PROJECT_DIR is not a folder"},
 }};
 constexpr std::array<const char*, 2> kBuildExamples = {
     "cardenor-cli --type 7 build-images ~/.local/share/Cardenor/PROJECTS/Plant1",
@@ -38,9 +42,9 @@ constexpr std::array<OptionHelp, 2> kMapOptions = {{
     {"--strict", "", "fail when a Modbus register is claimed twice (the conflicts are printed either way)"},
 }};
 constexpr std::array<ExitHelp, 3> kMapExit = {{
-    {0, "the register map printed; registers claimed twice are printed as warnings on stderr"},
-    {1, "M_Bus.xml cannot be read as a network (the reason is printed), or --strict met a conflict"},
-    {2, "bad arguments, or PROJECT_DIR has no readable M_Bus.xml"},
+    {kDone, "the register map printed; registers claimed twice are printed as warnings on stderr"},
+    {kRefused, "M_Bus.xml cannot be read as a network (the reason is printed), or --strict met a conflict"},
+    {kUsage, "bad arguments, or PROJECT_DIR has no readable M_Bus.xml"},
 }};
 constexpr std::array<const char*, 2> kMapExamples = {
     "cardenor-cli register-map ~/.local/share/Cardenor/PROJECTS/Plant1",
@@ -58,10 +62,10 @@ constexpr std::array<OptionHelp, 4> kDecodeOptions = {{
     {"--wireless", "", "decode a wireless M-Bus telegram instead: see decode --wireless below"},
 }};
 constexpr std::array<ExitHelp, 4> kDecodeExit = {{
-    {0, "every frame decoded"},
-    {1, "a frame refused"},
-    {2, "bad arguments or an unreadable file"},
-    {3, "a frame decoded only in part, or encrypted and not decrypted (a warning on stderr says why)"},
+    {kDone, "every frame decoded"},
+    {kRefused, "a frame refused"},
+    {kUsage, "bad arguments or an unreadable file"},
+    {kPartial, "a frame decoded only in part, or encrypted and not decrypted (a warning on stderr says why)"},
 }};
 constexpr std::array<const char*, 2> kDecodeExamples = {
     "cardenor-cli decode 68 1B 1B 68 08 00 72 12 34 56 78 A3 50 10 01 01 00 00 00 01 67 09 0A 14 60 45 92 10 14 "
@@ -83,12 +87,12 @@ constexpr std::array<OptionHelp, 3> kWirelessOptions = {{
      "the reason"},
 }};
 constexpr std::array<ExitHelp, 4> kWirelessExit = {{
-    {0, "decoded"},
-    {1, "bad arguments"},
-    {3,
+    {kDone, "decoded"},
+    {kRefused,
      "the telegram cannot be read (no key, wrong key, MAC failed, unknown CI, too short) or was refused "
      "(wrong length, CRC wrong)"},
-    {4, "decoded in part (a record is cut short: the records before it are shown, with a warning)"},
+    {kUsage, "bad arguments"},
+    {kPartial, "decoded in part (a record is cut short: the records before it are shown, with a warning)"},
 }};
 constexpr std::array<const char*, 1> kWirelessExamples = {
     "cardenor-cli decode --wireless --key 000102030405060708090A0B0C0D0E0F \"$(cat telegram.hex)\"",
@@ -117,12 +121,12 @@ constexpr std::array<OptionHelp, 11> kScanOptions = {{
     {"--json", "", "print the meters as one JSON array, one object a meter"},
 }};
 constexpr std::array<ExitHelp, 4> kScanExit = {{
-    {0, "the scan ran to its end; the meters found are printed (warnings on stderr name meters it passed over)"},
-    {1, "bad arguments"},
-    {2,
+    {kDone, "the scan ran to its end; the meters found are printed (warnings on stderr name meters it passed over)"},
+    {kUsage, "bad arguments"},
+    {kNoConverter,
      "\"Error! Device Analyzer not found\": the converter did not answer as expected; or it stopped answering "
      "during the scan (the meters found before are printed, stderr names what last got an answer)"},
-    {130, "interrupted with Ctrl-C; the meters found before are printed"},
+    {kInterrupted, "interrupted with Ctrl-C; the meters found before are printed"},
 }};
 constexpr std::array<const char*, 2> kScanExamples = {
     "cardenor-cli scan --ip 192.168.2.205",
@@ -150,10 +154,12 @@ constexpr std::array<OptionHelp, 10> kListenOptions = {{
     {"--remote", "", "enlarge every time-out by 10 s, for a converter reached through a slow network"},
     {"--json", "", "print one JSON object a line per telegram"},
 }};
-constexpr std::array<ExitHelp, 3> kListenExit = {{
-    {0, "done: --seconds or --count reached, or Ctrl-C; the converter left configuration mode"},
-    {1, "bad arguments (the argument is named)"},
-    {2, "\"Error! Device Analyzer not found\": the converter or its radio module did not answer as expected"},
+constexpr std::array<ExitHelp, 4> kListenExit = {{
+    {kDone, "done: --seconds or --count reached; the converter left configuration mode"},
+    {kUsage, "bad arguments (the argument is named)"},
+    {kNoConverter,
+     "\"Error! Device Analyzer not found\": the converter or its radio module did not answer as expected"},
+    {kInterrupted, "ended with Ctrl-C; the converter left configuration mode"},
 }};
 constexpr std::array<const char*, 2> kListenExamples = {
     "cardenor-cli listen --ip 192.168.2.205 --port 10001 --mode T --channel 0",
@@ -196,8 +202,49 @@ constexpr std::array<CommandHelp, 6> kCommands = {{
 
 constexpr std::array<OptionHelp, 3> kGlobalOptions = {{
     {"--type", "N", "the converter model: 1..7, 1001 or 1007"},
-    {"--version", "", "print the model's software code, description and version, and exit"},
+    {"--version", "", "print the program's version, the model's software code and description, and exit"},
     {"--help", "", "print this help and exit; after a COMMAND: that command's help (also -h)"},
+}};
+
+// The exit statuses every command shares; each command's help names those it uses.
+constexpr std::array<ExitHelp, 6> kProgramExit = {{
+    {kDone, "done"},
+    {kRefused, "the input was refused: a frame, a telegram or a document (the reason is printed)"},
+    {kUsage, "bad arguments, an unknown command, or a file or folder that cannot be read"},
+    {kPartial, "done only in part (a warning on stderr says what was left out)"},
+    {kNoConverter, "the converter or its radio module did not answer as expected"},
+    {kInterrupted, "interrupted with Ctrl-C (what was done before is printed)"},
+}};
+
+// A worked example of the manual page: what it does, then the lines to type.
+struct ProgramExample {
+    const char* text;
+    std::array<const char*, 2> lines;
+};
+
+// The sample files ship with the package in /usr/share/cardenor/examples.
+constexpr std::array<ProgramExample, 6> kProgramExamples = {{
+    {"Decode a wired M-Bus long frame, then a file of frames (one a line) as JSON:",
+     {"cardenor-cli decode \"$(cat /usr/share/cardenor/examples/wired-frame.hex)\"",
+      "cardenor-cli decode --json --file /usr/share/cardenor/examples/wired-frames.txt"}},
+    {"Decode a wireless telegram in security mode 7 with its meter's key:",
+     {"cardenor-cli decode --wireless --module none --key 000102030405060708090A0B0C0D0E0F \"$(cat "
+      "/usr/share/cardenor/examples/wireless-gas-mode7.hex)\"",
+      ""}},
+    {"Compile the sample project into bank files in /tmp/banks:",
+     {"cardenor-cli build-images --out /tmp/banks /usr/share/cardenor/examples/Plant1", ""}},
+    {"Scan the converter simulator's demo line (start the simulator in another terminal first):",
+     {"cardenor-converter-sim --line /usr/share/cardenor/examples/demo-line.json --port 10000",
+      "cardenor-cli scan --ip 127.0.0.1 --port 10000 --secondary"}},
+    {"Receive the simulator's wireless meters for 10 seconds, with the demo keys:",
+     {"cardenor-cli listen --ip 127.0.0.1 --port 10000 --local-port 0 --mode T --channel 0 --seconds 10 --key "
+      "SIM:22222222=4B1D0A5E2F3C6D7E8F90A1B2C3D4E5F6 --key SIM:33333333=F0E1D2C3B4A5968778695A4B3C2D1E0F",
+      ""}},
+    {"Stop a script when a frame is refused or decoded only in part:",
+     {"cardenor-cli decode --file /usr/share/cardenor/examples/wired-frames.txt > records.txt || echo \"decode ended "
+      "with "
+      "status $?\"",
+      ""}},
 }};
 
 std::string title(const CommandHelp& help) {
@@ -281,6 +328,7 @@ std::string exitLine(const CommandHelp& help) {
 
 std::span<const CommandHelp> commandHelps() { return kCommands; }
 std::span<const OptionHelp> globalOptions() { return kGlobalOptions; }
+std::span<const ExitHelp> programExitStatus() { return kProgramExit; }
 
 const CommandHelp* findCommandHelp(std::string_view name, std::string_view mode) {
     for (const CommandHelp& help : kCommands)
@@ -304,13 +352,24 @@ void printCommandUsage(std::ostream& out, const CommandHelp& help) {
     out << "(cardenor-cli " << title(help) << " --help shows every option)\n";
 }
 
+void printProgramUsage(std::ostream& out) {
+    out << "usage: cardenor-cli [--type N] COMMAND [OPTIONS] [ARGUMENTS]\n"
+           "commands:";
+    std::string_view last;
+    for (const CommandHelp& help : kCommands) {
+        if (help.name != last) out << ' ' << help.name;
+        last = help.name;
+    }
+    out << "\n(cardenor-cli --help shows every command and option, cardenor-cli COMMAND --help one command)\n";
+}
+
 void printProgramHelp(std::ostream& out, int defaultType) {
     out << "Usage: cardenor-cli [--type N] COMMAND [OPTIONS] [ARGUMENTS]\n"
            "  or:  cardenor-cli [--type N] --version\n"
            "  or:  cardenor-cli COMMAND --help\n"
            "The Cardenor engine without windows, for scripts and for checking a project headless: compiles a\n"
-           "configuration project into the converter's bank files, decodes wired and wireless M-Bus telegrams\n"
-           "and scans a wired M-Bus line through a converter.\n"
+           "configuration project into the converter's bank files, decodes wired and wireless M-Bus telegrams,\n"
+           "scans a wired M-Bus line and receives wireless meters through a converter.\n"
            "\nOptions:\n";
     printOptions(out, kGlobalOptions, 2);
     out << "  (--type defaults to " << defaultType << ", the model this program was built for)\n";
@@ -329,11 +388,23 @@ void printProgramHelp(std::ostream& out, int defaultType) {
         out << "\n  " << exitLine(help) << '\n';  // one line: scripts and tests look for it whole
         for (const char* example : help.examples) out << "\n  example: " << example << '\n';
     }
-    out << "\nExit status:\n"
-           "  0    success; 2: no command, an unknown command or a bad --type; each command's own above\n"
+    out << "\nExit status:\n";
+    printExitStatus(out, kProgramExit, 2);
+    out << "\nEnvironment:\n"
+           "  CARDENOR_SCAN_FAST_TIMING\n"
+           "                      1: scan and listen skip the converter protocol's waits (for a simulated\n"
+           "                      converter on this machine; a real converter needs them)\n"
            "\nFiles:\n"
-           "  The configurator's workspace (projects, settings, language files) is ~/.local/share/Cardenor\n"
-           "  ($XDG_DATA_HOME/Cardenor when that is set) for the installed program.\n";
+           "  ~/.local/share/Cardenor/PROJECTS/\n"
+           "                      the configurator's projects ($XDG_DATA_HOME/Cardenor when that is set)\n"
+           "  /usr/share/cardenor/examples/\n"
+           "                      sample telegrams, a sample project and the simulator's demo line\n"
+           "\nExamples:\n";
+    for (const ProgramExample& example : kProgramExamples) {
+        out << "  " << example.text << '\n';
+        for (const char* line : example.lines)
+            if (*line) out << "    " << line << '\n';
+    }
 }
 
 }  // namespace cardenor::cli

@@ -37,6 +37,8 @@ struct CommandHelp {
 std::span<const CommandHelp> commandHelps();
 // The options that stand before or after any command.
 std::span<const OptionHelp> globalOptions();
+// The exit statuses of the program, each with the one meaning every command gives it.
+std::span<const ExitHelp> programExitStatus();
 
 // The entry of command `name` (and mode, "" for the command itself), or null.
 const CommandHelp* findCommandHelp(std::string_view name, std::string_view mode = "");
@@ -45,6 +47,8 @@ const CommandHelp* findCommandHelp(std::string_view name, std::string_view mode 
 void printCommandHelp(std::ostream& out, std::string_view name, const char* mode = nullptr);
 // The short usage printed after a mistake: "usage: cardenor-cli ..." lines and where to look further.
 void printCommandUsage(std::ostream& out, const CommandHelp& help);
+// `cardenor-cli` alone: the usage line and the command names, on stderr.
+void printProgramUsage(std::ostream& out);
 // `cardenor-cli --help`: the program, its global options and every command in full (the man page
 // is generated from it). `defaultType` is the build's converter model.
 void printProgramHelp(std::ostream& out, int defaultType);

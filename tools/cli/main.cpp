@@ -8,6 +8,7 @@
 
 #include "CommandHelp.h"
 #include "Commands.h"
+#include "ExitStatus.h"
 #include "base/DeviceCatalog.h"
 
 namespace {
@@ -49,33 +50,32 @@ int main(int argc, char** argv) {
 
     if (auto error = takeTypeOption(cli.args, cli.deviceType)) {
         std::cerr << "cardenor-cli: " << *error << "\n";
-        return 2;
+        return exit_status::kUsage;
     }
     const bool help = takeFlag(cli.args, "--help") | takeFlag(cli.args, "-h");
     const bool commandGiven = !cli.args.empty() && cli.args.front().rfind("-", 0) != 0;
     if (help && !commandGiven) {
         printProgramHelp(std::cout, CARDENOR_DEVICE_TYPE);
-        return 0;
+        return exit_status::kDone;
     }
     if (!commandGiven && takeFlag(cli.args, "--version")) {
-        const auto& model = cardenor::deviceModel(cli.deviceType);
-        std::cout << model.SW_Code << " " << model.SW_Desc << " " << model.version << "\n";
-        return 0;
+        std::cout << "cardenor-cli " << cardenor::versionLine(cli.deviceType) << "\n";
+        return exit_status::kDone;
     }
     if (cli.args.empty()) {
-        printProgramHelp(std::cerr, CARDENOR_DEVICE_TYPE);
-        return 2;
+        printProgramUsage(std::cerr);
+        return exit_status::kUsage;
     }
     const std::string command = cli.args.front();
     cli.args.erase(cli.args.begin());
     const Handler handler = findHandler(command);
     if (!handler || !findCommandHelp(command)) {
         std::cerr << "cardenor-cli: unknown command '" << command << "' (cardenor-cli --help lists them)\n";
-        return 2;
+        return exit_status::kUsage;
     }
     if (help) {
         printHelpOf(command, cli.args);
-        return 0;
+        return exit_status::kDone;
     }
     return handler(cli);
 }

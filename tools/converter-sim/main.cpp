@@ -15,15 +15,21 @@ namespace {
 using namespace cardenor::sim;
 
 void printUsage(std::ostream& out) {
-    out << "usage: cardenor-converter-sim [--line FILE.json] [--port N] [--bind ADDRESS] [--radio telit|radiocrafts]\n"
-           "                              [--rate N] [--quiet]\n"
+    out << "Usage: cardenor-converter-sim [--line FILE.json] [--port N] [--bind ADDRESS] [--radio telit|radiocrafts] "
+           "[--rate N] [--quiet]\n"
+           "  or:  cardenor-converter-sim --version\n"
+           "Plays a converter on this machine: answers the analyzer-mode and configuration-mode commands on UDP,\n"
+           "with a simulated M-Bus line and radio meters behind it, and prints its meters and every exchange.\n"
            "\n"
+           "Options:\n"
            "  --line FILE   the simulated M-Bus line and radio meters (default: none)\n"
            "  --radio M     the radio module, in place of the file's\n"
            "  --rate N      radio telegrams per second (all meters together), in place of the file's\n"
            "  --port N      UDP port of the converter (default 10000; 0: any free port)\n"
            "  --bind ADDR   local IPv4 address to listen on (default 127.0.0.1)\n"
-           "  --quiet       do not print each exchange\n";
+           "  --quiet       do not print each exchange\n"
+           "  --version     print the version and exit\n"
+           "  --help        print this help and exit\n";
 }
 
 const char* answersText(MeterAnswers answers) {
@@ -51,6 +57,9 @@ int main(int argc, char** argv) {
         const bool hasValue = i + 1 < args.size();
         if (arg == "--help" || arg == "-h") {
             printUsage(std::cout);
+            return 0;
+        } else if (arg == "--version") {
+            std::cout << "cardenor-converter-sim " << CARDENOR_VERSION << '\n';
             return 0;
         } else if (arg == "--quiet") {
             quiet = true;
