@@ -10,6 +10,7 @@ packages=(
   xvfb xauth
   dpkg-dev file desktop-file-utils
   help2man
+  libmodbus-dev socat
 )
 missing=()
 for p in "${packages[@]}"; do
