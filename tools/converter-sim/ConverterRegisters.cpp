@@ -141,15 +141,23 @@ std::optional<std::vector<std::uint16_t>> timePointWords(const scan::TVariable_M
     return words;
 }
 
-const scan::TVariable_MBus* recordOf(const ImageNode& node, const ImageVariable& var, const Reading& reading) {
+// The variable's record: by position, or the first record of its type, function, storage number,
+// tariff, subunit and VIFE that no earlier variable of the node has taken (`taken`).
+const scan::TVariable_MBus* recordOf(const ImageNode& node, const ImageVariable& var, const Reading& reading,
+                                     std::vector<bool>& taken) {
     if (node.varType == 1) {
         const std::size_t index = var.position >= 1 ? var.position - 1u : 0u;
         return index < reading.records.size() ? &reading.records[index] : nullptr;
     }
-    for (const auto& r : reading.records) {
-        if (r.type_data == var.type && r.function_fild == var.function && r.storage_number == var.storage &&
-            r.tarif == var.tariff && r.device == var.unit && r.Type_Data_Vife == var.vife)
+    taken.resize(reading.records.size(), false);
+    for (std::size_t i = 0; i < reading.records.size(); ++i) {
+        const auto& r = reading.records[i];
+        if (!taken[i] && r.type_data == var.type && r.function_fild == var.function &&
+            r.storage_number == var.storage && r.tarif == var.tariff && r.device == var.unit &&
+            r.Type_Data_Vife == var.vife) {
+            taken[i] = true;
             return &r;
+        }
     }
     return nullptr;
 }
@@ -236,10 +244,11 @@ PublishedRegisters converterRegisters(const BankImage& image, const SimLine& lin
         if (node.accessNumber)
             put(node.accessNumber, {static_cast<std::uint16_t>(reading ? reading->accessNumber : 0)});
         if (node.wireless && node.rssi) put(node.rssi, {static_cast<std::uint16_t>(reading ? reading->signal : 0)});
+        std::vector<bool> taken;
         for (std::size_t v = 0; v < node.variables.size(); ++v) {
             const auto& var = node.variables[v];
             if (var.registers <= 0) continue;
-            const auto* record = reading ? recordOf(node, var, *reading) : nullptr;
+            const auto* record = reading ? recordOf(node, var, *reading, taken) : nullptr;
             const std::string where = nodeName(node, n) + ", variable " + std::to_string(v + 1) + " (register " +
                                       std::to_string(var.reg) + ")";
             std::vector<std::uint16_t> words(static_cast<std::size_t>(var.registers), 0);
@@ -280,6 +289,8 @@ PublishedRegisters converterRegisters(const BankImage& image, const SimLine& lin
                                      var.registers, high);
             }
             put(var.reg, words);
+            // The scale register of a value that is not a scaled integer holds 0.
+            if (var.scale && !out.words.contains(var.scale)) put(var.scale, {0});
         }
     }
     return out;
