@@ -111,8 +111,8 @@ TEST_F(ModbusReadCli, AConverterThatCannotBeReachedExitsTwo) {
 }
 
 TEST_F(ModbusReadCli, WatchReadsAgainUntilInterrupted) {
-    const std::string command = "timeout --preserve-status -s INT 3.5 " + std::string(CARDENOR_CLI) + " modbus-read " + target() +
-                                "--watch 1 " + quoted(m_project.path()) + " 2>/dev/null";
+    const std::string command = "timeout --preserve-status -s INT 3.5 " + std::string(CARDENOR_CLI) + " modbus-read " +
+                                target() + "--watch 1 " + quoted(m_project.path()) + " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;
@@ -139,8 +139,10 @@ TEST_P(ModbusReadBadArguments, ExitTwoWithTheReason) {
     // NODIR: the arguments name the project folder themselves (or leave it out).
     std::string args = GetParam().args;
     const auto noDir = args.find("NODIR");
-    if (noDir == std::string::npos) args += " " + quoted(p.path());
-    else args.erase(noDir, 5);
+    if (noDir == std::string::npos)
+        args += " " + quoted(p.path());
+    else
+        args.erase(noDir, 5);
     const auto r = runCliSeparately("modbus-read " + args, p.path());
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;

@@ -7,6 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <csignal>
+#include <filesystem>
 #include <thread>
 
 #include "ModbusTestSupport.h"
@@ -242,6 +246,76 @@ TEST(MapReader, AReplyOfTheWrongLengthIsNamed) {
     EXPECT_EQ(error.failure, ModbusFailure::WrongLength) << errorText(error);
     EXPECT_TRUE(words.empty());
     link.close();
+}
+
+}  // namespace
+}  // namespace cardenor::modbus
+
+namespace cardenor::modbus {
+namespace {
+
+// Two pseudo-terminals joined by socat, as a serial cable between two ports.
+class PtyPair {
+public:
+    PtyPair() {
+        m_dir = std::filesystem::temp_directory_path() / ("cardenor-pty-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_dir);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            const std::string a = "pty,raw,echo=0,link=" + (m_dir / "a").string();
+            const std::string b = "pty,raw,echo=0,link=" + (m_dir / "b").string();
+            ::execlp("socat", "socat", a.c_str(), b.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        for (int i = 0; i < 100 && !ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ~PtyPair() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    bool ready() const { return std::filesystem::exists(m_dir / "a") && std::filesystem::exists(m_dir / "b"); }
+    std::string a() const { return (m_dir / "a").string(); }
+    std::string b() const { return (m_dir / "b").string(); }
+
+private:
+    std::filesystem::path m_dir;
+    pid_t m_pid = -1;
+};
+
+TEST(MapReaderSerial, ReadsTheMapOverModbusRtu) {
+    PtyPair pty;
+    if (!pty.ready()) GTEST_SKIP() << "socat is not installed (scripts/install-deps.sh installs it)";
+    const KnownMap map;
+    ModbusSlave slave;
+    map.serve(slave, WordOrder::LowFirst);
+    ASSERT_EQ(slave.startRtu(pty.a(), 19200, 'E', 1, 7), "");
+    ModbusTarget target;
+    target.kind = ModbusTarget::Kind::Rtu;
+    target.device = pty.b();
+    target.baud = 19200;
+    target.parity = ModbusTarget::Parity::Even;
+    target.unit = 7;
+    ModbusLink link;
+    ASSERT_TRUE(link.open(target).ok());
+    const auto reading = readMap(link, map.blocks, WordOrder::LowFirst);
+    EXPECT_TRUE(reading.complete());
+    EXPECT_EQ(valueOf(map, reading, 11), "-1234.56");
+    EXPECT_EQ(valueOf(map, reading, 21), "123.5");
+    EXPECT_EQ(valueOf(map, reading, 30), "2026-12-13 08:30:00");
+    EXPECT_EQ(reading.requests, 3u);
+
+    // Another slave address on the same line: nobody answers.
+    link.close();
+    target.unit = 8;
+    target.timeoutMs = 200;
+    ASSERT_TRUE(link.open(target).ok());
+    const auto silent = readMap(link, map.blocks, WordOrder::LowFirst);
+    EXPECT_EQ(silent.failed, 9u);
+    EXPECT_EQ(silent.blocks[0].error.failure, ModbusFailure::TimeOut);
 }
 
 }  // namespace
