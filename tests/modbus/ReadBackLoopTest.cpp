@@ -1,12 +1,13 @@
 // The installer's whole loop on this machine: the demo line scanned through the simulated
 // converter, the network saved from the scan, the bank files built, the simulator's Modbus slave
 // started with them, and the registers read back: every value read equals the reading the scan
-// decoded.
+// decoded, for the wired meters and the wireless ones (encrypted ones with their keys).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "base/DeviceCatalog.h"
 #include "converter-sim/BankImage.h"
@@ -95,7 +96,8 @@ TEST(ReadBackLoop, EveryValueReadBackEqualsTheReadingTheScanDecoded) {
     // The demo line behind the simulated converter, scanned by primary address.
     auto parse = sim::loadSimLine(fs::path(CARDENOR_SOURCE_DIR) / "data" / "sim" / "demo-line.json");
     ASSERT_TRUE(parse.line) << parse.error;
-    const sim::SimLine line = *parse.line;
+    sim::SimLine line = *parse.line;
+    line.radioRate = 40;  // the radio meters' telegrams, faster than a user would read them
     sim::ConverterSim converter(line);
     ASSERT_EQ(converter.start("127.0.0.1", 0), "");
     scan::ScanTransport transport;
@@ -118,6 +120,33 @@ TEST(ReadBackLoop, EveryValueReadBackEqualsTheReadingTheScanDecoded) {
     for (std::size_t k = 0; k < slaves.size(); ++k) save.SMN_Array.push_back(1 + 300 * static_cast<int>(k));
     save.File_Name = project.path() / "M_Bus.xml";
     ASSERT_EQ(scan::Save_XML_Conf_Wired(save, false, slaves, kType).status, scan::ScanNetworkResult::Status::Written);
+
+    // Then the wireless meters, with the keys of the encrypted ones, added to the same network.
+    for (const auto& meter : line.radioMeters)
+        if (meter.security != sim::RadioSecurity::Plain)
+            worker.wirelessSlaveList().presetKey({meter.address.manufacturer, meter.address.address, meter.key});
+    ASSERT_TRUE(worker.Start_Scan_Wireless(scan::shEthernet, "127.0.0.1", converter.port(), 1, 0, false,
+                                           [](int, const scan::TSlave_wMBus&) {}, false, {"127.0.0.1", 0}));
+    auto heardAll = [&] {
+        const auto meters = worker.wirelessSlaveList().meters();
+        return meters.size() == line.radioMeters.size() &&
+               std::all_of(meters.begin(), meters.end(), [](const auto& m) { return !m.List_Var.empty(); });
+    };
+    for (int i = 0; i < 2000 && !heardAll(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    worker.Stop_Scan();
+    ASSERT_TRUE(worker.waitForRunEnd(std::chrono::seconds(20)));
+    ASSERT_TRUE(heardAll());
+    const auto radio = worker.wirelessSlaveList().meters();
+    scan::TSaveConfXML saveRadio = save;
+    saveRadio.Append = 1;
+    saveRadio.SMN_Array.clear();
+    // The wireless generation steps one register after a node's identification number, which takes
+    // two: its second register would be the first variable's. The wireless nodes go without one.
+    saveRadio.En_IdeNum = false;
+    for (std::size_t k = 0; k < radio.size(); ++k)
+        saveRadio.SMN_Array.push_back(1 + 300 * static_cast<int>(slaves.size() + k));
+    ASSERT_EQ(scan::Save_XML_Conf_Wireless(saveRadio, false, radio, kType).status,
+              scan::ScanNetworkResult::Status::Written);
 
     // The installer gives every value a scale register and every time point its six registers.
     auto network = ReadNetworkDocument(save.File_Name, kType);
@@ -145,7 +174,7 @@ TEST(ReadBackLoop, EveryValueReadBackEqualsTheReadingTheScanDecoded) {
     // The simulator plays the converter configured with them.
     const auto banks = sim::loadBanks(project.path() / "bin");
     ASSERT_TRUE(banks.image) << banks.error;
-    ASSERT_EQ(banks.image->nodes.size(), 5u);
+    ASSERT_EQ(banks.image->nodes.size(), 8u);  // five wired meters, three wireless
     EXPECT_TRUE(banks.image->floatHighWordFirst);
     const auto published = sim::converterRegisters(*banks.image, line);
     EXPECT_TRUE(published.notes.empty()) << published.notes.front();
@@ -168,19 +197,34 @@ TEST(ReadBackLoop, EveryValueReadBackEqualsTheReadingTheScanDecoded) {
     ASSERT_TRUE(reading.complete());
     EXPECT_EQ(reading.requests, plannedRequests(blocks));
 
-    std::size_t compared = 0;
+    std::size_t compared = 0, comparedWireless = 0;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const auto& b = blocks[i];
         const auto& r = reading.blocks[i];
         if (!r.asked) continue;
-        const auto& meter = slaves[b.claim.node];
+        // The records each node's variables were saved from: a wired meter's all, a wireless
+        // meter's real ones.
+        const bool wireless = b.claim.node >= slaves.size();
+        std::vector<scan::TVariable_MBus> records;
+        std::string ident;
+        if (wireless) {
+            const auto& meter = radio.at(b.claim.node - slaves.size());
+            for (const auto& v : meter.List_Var)
+                if (v.Real_Wireless_Var) records.push_back(v);
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(meter.ALA_Address));
+            ident = hex;
+        } else {
+            records = slaves[b.claim.node].List_Var;
+            ident = slaves[b.claim.node].Secondary_Addresss;
+        }
         const std::string where = b.node + " / " + b.variable + " / " + b.what + " at " + std::to_string(b.first);
         switch (b.claim.use) {
             case RegisterUse::NodeState:
                 EXPECT_EQ(r.value, "0") << where;
                 continue;
             case RegisterUse::IdentNumber:
-                EXPECT_EQ(r.value, meter.Secondary_Addresss) << where;
+                EXPECT_EQ(r.value, ident) << where;
                 ++compared;
                 continue;
             case RegisterUse::Scale:
@@ -188,7 +232,7 @@ TEST(ReadBackLoop, EveryValueReadBackEqualsTheReadingTheScanDecoded) {
             default:
                 break;
         }
-        const auto& record = meter.List_Var.at(static_cast<std::size_t>(b.claim.variable));
+        const auto& record = records.at(static_cast<std::size_t>(b.claim.variable));
         if (record.Value_Invalid) continue;
         if (b.claim.use == RegisterUse::TimePoint) {
             EXPECT_EQ(r.value, registerDate(record.ValueStr)) << where;
@@ -199,8 +243,10 @@ TEST(ReadBackLoop, EveryValueReadBackEqualsTheReadingTheScanDecoded) {
                           << "\"";
         }
         ++compared;
+        if (wireless) ++comparedWireless;
     }
     EXPECT_GT(compared, 40u);
+    EXPECT_GT(comparedWireless, 3u);
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ const scan::TVariable_MBus* recordOf(const ImageNode& node, const ImageVariable&
     taken.resize(reading.records.size(), false);
     for (std::size_t i = 0; i < reading.records.size(); ++i) {
         const auto& r = reading.records[i];
-        if (!taken[i] && r.type_data == var.type && r.function_fild == var.function &&
+        if (!taken[i] && r.Real_Wireless_Var && r.type_data == var.type && r.function_fild == var.function &&
             r.storage_number == var.storage && r.tarif == var.tariff && r.device == var.unit &&
             r.Type_Data_Vife == var.vife) {
             taken[i] = true;
@@ -170,8 +170,8 @@ std::optional<Reading> readMeter(const ImageNode& node, const SimLine& line) {
         for (const auto& meter : line.radioMeters) {
             if (static_cast<std::uint32_t>(meter.address.address) != address) continue;
             scan::RecordParser parser(scan::mtWireless);
+            // Idle fillers leave placeholders: they count for positions, never match a type.
             parser.parse(meter.records, reading.records);
-            std::erase_if(reading.records, [](const auto& r) { return !r.Real_Wireless_Var; });
             reading.answered = true;
             reading.signal = meter.signal;
             return reading;
@@ -280,8 +280,14 @@ PublishedRegisters converterRegisters(const BankImage& image, const SimLine& lin
                 words = floatWords(value, high);
                 words.resize(static_cast<std::size_t>(var.registers), 0);
             } else if (var.scale) {
-                words = integerWords(scaled(decimal->mantissa, post), var.registers, high);
-                put(var.scale, {static_cast<std::uint16_t>(static_cast<std::int16_t>(decimal->exponent - post))});
+                // The fewest digits: trailing zeros go into the scale, so more readings fit.
+                Decimal d = *decimal;
+                while (d.mantissa != 0 && d.mantissa % 10 == 0) {
+                    d.mantissa /= 10;
+                    ++d.exponent;
+                }
+                words = integerWords(scaled(d.mantissa, post), var.registers, high);
+                put(var.scale, {static_cast<std::uint16_t>(static_cast<std::int16_t>(d.exponent - post))});
             } else {
                 const double value = static_cast<double>(decimal->mantissa) * std::pow(10.0, decimal->exponent + post);
                 const double limit = 9.2e18;
