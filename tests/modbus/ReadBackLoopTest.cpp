@@ -4,7 +4,10 @@
 // decoded, for the wired meters and the wireless ones (encrypted ones with their keys).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <thread>
@@ -54,6 +57,11 @@ public:
 private:
     fs::path m_dir;
 };
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // A number as the decoder shows it, without trailing zeros after the point: "12.30" is "12.3".
 std::string canonicalNumber(std::string text) {
@@ -166,6 +174,17 @@ TEST(ReadBackLoop, EveryValueReadBackEqualsTheReadingTheScanDecoded) {
     fields.Sel_Dev_MBus_Present = 1;  // the wired M-Bus is connected
     fields.MBus_Convert_Float_Option_Words_Order = 1;
     ASSERT_EQ(saveParGen(project.path() / "ParGen.xml", fields, kType), "");
+
+    // The configuration shipped for trying the loop without the windows is this one
+    // (CARDENOR_WRITE_DEMO_PROJECT=1 writes it again).
+    const auto shipped = fs::path(CARDENOR_SOURCE_DIR) / "data" / "sim" / "demo-project";
+    for (const char* name : {"M_Bus.xml", "ParGen.xml"}) {
+        if (std::getenv("CARDENOR_WRITE_DEMO_PROJECT")) {
+            fs::create_directories(shipped);
+            fs::copy_file(project.path() / name, shipped / name, fs::copy_options::overwrite_existing);
+        }
+        EXPECT_EQ(readText(project.path() / name), readText(shipped / name)) << name;
+    }
 
     // Update Device: the bank files.
     const auto built = image::buildProjectImages(kType, 0, project.path(), project.path() / "bin");
