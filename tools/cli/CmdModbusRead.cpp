@@ -61,6 +61,12 @@ std::string now() {
     return text;
 }
 
+// Characters of UTF-8 text (what a terminal's column takes), not bytes.
+std::size_t columns(const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 void printText(const std::vector<ReadBlock>& blocks, const MapReading& reading) {
     std::vector<std::array<std::string, 6>> rows;
     rows.push_back({"REGISTER", "NODE", "VARIABLE", "RAW", "VALUE", "UNIT"});
@@ -74,12 +80,12 @@ void printText(const std::vector<ReadBlock>& blocks, const MapReading& reading) 
     }
     std::array<std::size_t, 6> width{};
     for (const auto& row : rows)
-        for (std::size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], row[c].size());
+        for (std::size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], columns(row[c]));
     for (const auto& row : rows) {
         std::string line;
         for (std::size_t c = 0; c < row.size(); ++c) {
             line += row[c];
-            if (c + 1 < row.size()) line += std::string(width[c] - row[c].size() + 2, ' ');
+            if (c + 1 < row.size()) line += std::string(width[c] - columns(row[c]) + 2, ' ');
         }
         while (!line.empty() && line.back() == ' ') line.pop_back();
         std::cout << line << '\n';
