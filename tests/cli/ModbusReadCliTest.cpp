@@ -154,6 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadArguments{"NoConverter", "", "give the converter's --ip ADDRESS or --serial DEVICE"},
         BadArguments{"BothConverters", "--ip 127.0.0.1 --serial /dev/null", "one of them"},
+        BadArguments{"NotAnAddress", "--ip converter.local", "--ip must be an IPv4 address"},
         BadArguments{"PortOutOfRange", "--ip 127.0.0.1 --port 70000", "--port must be a number 1..65535"},
         BadArguments{"BadWordOrder", "--ip 127.0.0.1 --word-order middle", "--word-order must be high or low"},
         BadArguments{"BaudWithTcp", "--ip 127.0.0.1 --baud 9600", "--baud and --parity are for --serial"},

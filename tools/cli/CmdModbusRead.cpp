@@ -1,3 +1,5 @@
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -181,6 +183,9 @@ int cmdModbusRead(CliArgs& args) {
         return true;
     };
     if (!ip.empty()) {
+        in_addr parsed{};
+        if (::inet_pton(AF_INET, ip.c_str(), &parsed) != 1)
+            return badArgument("--ip must be an IPv4 address such as 192.168.0.10, not '" + ip + "'");
         target.kind = ModbusTarget::Kind::Tcp;
         target.host = ip;
         target.port = project.tcpPort;

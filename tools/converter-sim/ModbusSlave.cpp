@@ -127,7 +127,9 @@ void ModbusSlave::answer(void* c, const std::uint8_t* query, int length) {
             modbus_reply_exception(ctx(c), query, MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
             return;
         }
-        if (modbus_reply(ctx(c), query, length, mapping(m_mapping)) > 0 && mapped) ++m_served;
+        // Counted before the reply leaves, so that a client that has its answer sees the count.
+        if (mapped) ++m_served;
+        modbus_reply(ctx(c), query, length, mapping(m_mapping));
         return;
     }
     // Only holding registers are served.

@@ -42,7 +42,7 @@ public:
     void stop();
     int port() const { return m_port; }
 
-    // Read requests answered with registers so far.
+    // Read requests answered with registers so far (counted as each answer is sent).
     std::size_t readsServed() const { return m_served.load(); }
 
 private:
