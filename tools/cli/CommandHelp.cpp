@@ -61,8 +61,9 @@ constexpr std::array<OptionHelp, 10> kModbusOptions = {{
     {"--baud", "N", "serial baud rate (default: the project's Modbus baud rate)"},
     {"--parity", "P", "serial parity none, even or odd (default: the project's)"},
     {"--unit", "N", "unit identifier (TCP, default 1) or slave address (RTU, default: the project's)"},
-    {"--word-order", "O", "high or low: which register of a multi-register value comes first (default: the "
-                          "project's register order of float values)"},
+    {"--word-order", "O",
+     "high or low: which register of a multi-register value comes first (default: the "
+     "project's register order of float values)"},
     {"--timeout", "MS", "how long one request waits for its answer (default 1000)"},
     {"--watch", "SECONDS", "read again every SECONDS seconds until interrupted"},
     {"--json", "", "print one JSON object a reading, with every block"},

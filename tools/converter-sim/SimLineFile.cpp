@@ -227,7 +227,8 @@ SimLineParse loadSimLine(const std::filesystem::path& path) {
     // Only a regular file of a sane size: a FIFO or a device would block or never end.
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) return {std::nullopt, "cannot read " + path.string() + ": no such file"};
+    if (ec || !std::filesystem::exists(status))
+        return {std::nullopt, "cannot read " + path.string() + ": no such file"};
     if (!std::filesystem::is_regular_file(status))
         return {std::nullopt, "cannot read " + path.string() + ": not a regular file"};
     const auto size = std::filesystem::file_size(path, ec);
