@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/wait.h>
+
+#include <csignal>
+#include <map>
 #include <string>
+#include <thread>
 
 #include "CliRun.h"
 #include "converter-sim/ModbusSlave.h"
@@ -163,6 +168,89 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"NoProject", "--ip 127.0.0.1 NODIR", "usage"},
         BadArguments{"MissingNetwork", "--ip 127.0.0.1 NODIR /nonexistent-project", "no such file"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace cardenor::test
+
+namespace cardenor::test {
+namespace {
+
+// The simulator program as the README starts it, with the shipped demo configuration's banks.
+class SimulatorProgram {
+public:
+    SimulatorProgram(const std::vector<std::string>& args, const std::filesystem::path& out) {
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            std::FILE* f = std::freopen(out.c_str(), "w", stdout);
+            (void)f;
+            std::vector<char*> argv{const_cast<char*>(CARDENOR_SIM)};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(CARDENOR_SIM, argv.data());
+            ::_exit(127);
+        }
+    }
+    ~SimulatorProgram() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    // Waits for the program to end on its own; its exit status.
+    int exitStatus() {
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+TEST(ModbusReadSimulator, TheDemoConfigurationReadsBackFromTheSimulatorProgram) {
+    ScratchProject p;
+    const auto source = std::filesystem::path(CARDENOR_SOURCE_DIR);
+    for (const char* name : {"M_Bus.xml", "ParGen.xml"})
+        p.write(name, readText(source / "data" / "sim" / "demo-project" / name));
+    const auto built = runCliSeparately("build-images " + quoted(p.path()), p.path());
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+
+    const auto out = p.path() / "sim.txt";
+    SimulatorProgram sim({"--line", (source / "data" / "sim" / "demo-line.json").string(), "--port", "0",
+                          "--modbus-port", "0", "--banks", (p.path() / "bin").string(), "--quiet"},
+                         out);
+    std::string port;
+    for (int i = 0; i < 200 && port.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto text = readText(out);
+        const auto at = text.find("Modbus TCP slave on 127.0.0.1:");
+        if (at != std::string::npos) port = text.substr(at + 30, text.find(':', at + 30) - at - 30);
+    }
+    ASSERT_FALSE(port.empty()) << readText(out);
+    EXPECT_NE(readText(out).find("8 node(s)"), std::string::npos) << readText(out);
+
+    const auto r =
+        runCliSeparately("modbus-read --ip 127.0.0.1 --port " + port + " --json " + quoted(p.path()), p.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto doc = nlohmann::json::parse(r.out);
+    EXPECT_TRUE(doc.at("complete").get<bool>());
+    std::map<int, std::string> values;
+    for (const auto& b : doc.at("blocks"))
+        if (b.contains("value")) values[b.at("register").get<int>()] = b.at("value").get<std::string>();
+    EXPECT_EQ(values.at(2), "78563412");  // the tank sensor's identification
+    EXPECT_EQ(values.at(5), "45.6");      // its volume, as Scan & Decode shows it
+}
+
+TEST(ModbusReadSimulator, TheModbusSlaveNeedsItsBankFiles) {
+    ScratchProject p;
+    SimulatorProgram sim({"--modbus-port", "0"}, p.path() / "sim.txt");
+    EXPECT_EQ(sim.exitStatus(), 1);
+    SimulatorProgram missing({"--port", "0", "--modbus-port", "0", "--banks", (p.path() / "nowhere").string()},
+                             p.path() / "sim.txt");
+    EXPECT_EQ(missing.exitStatus(), 1);
+    EXPECT_EQ(readText(p.path() / "sim.txt"), "");  // nothing started, nothing listed
+}
 
 }  // namespace
 }  // namespace cardenor::test

@@ -124,6 +124,19 @@ int main(int argc, char** argv) {
     }
     if (rate > 0) line.radioRate = rate;
 
+    // The bank files are read before anything listens: a wrong folder ends the simulator at once.
+    PublishedRegisters published;
+    std::size_t bankNodes = 0;
+    if (modbusPort >= 0) {
+        const auto image = loadBanks(banks);
+        if (!image.image) {
+            std::cerr << "cardenor-converter-sim: " << image.error << '\n';
+            return 1;
+        }
+        published = converterRegisters(*image.image, line);
+        bankNodes = image.image->nodes.size();
+    }
+
     // Ctrl-C and kill end the simulator; the signals are taken by sigwait below, on this thread.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -165,12 +178,6 @@ int main(int argc, char** argv) {
     }
     ModbusSlave modbus;
     if (modbusPort >= 0) {
-        const auto image = loadBanks(banks);
-        if (!image.image) {
-            std::cerr << "cardenor-converter-sim: " << image.error << '\n';
-            return 1;
-        }
-        const auto published = converterRegisters(*image.image, line);
         for (const auto& [reg, word] : published.words) modbus.set(reg, word);
         if (const std::string error = modbus.startTcp(bind, modbusPort); !error.empty()) {
             std::cerr << "cardenor-converter-sim: " << error << '\n';
@@ -178,8 +185,8 @@ int main(int argc, char** argv) {
         }
         std::lock_guard lock(printMutex);
         for (const auto& note : published.notes) std::cout << "  " << note << '\n';
-        std::cout << "Modbus TCP slave on " << bind << ":" << modbus.port() << ": " << image.image->nodes.size()
-                  << " node(s), " << published.words.size() << " register(s) from " << banks << std::endl;
+        std::cout << "Modbus TCP slave on " << bind << ":" << modbus.port() << ": " << bankNodes << " node(s), "
+                  << published.words.size() << " register(s) from " << banks << std::endl;
     }
     int signal = 0;
     sigwait(&stopSignals, &signal);
