@@ -31,6 +31,7 @@ for harness in build-fuzz/fuzz/fuzz_*; do
     fuzz_image_build) extra=tests/data/image ;;
     fuzz_language_file) extra=data/LANGUAGE ;;
     fuzz_sim_line) extra=data/sim ;;
+    fuzz_bank_image) extra=tests/data/modbus ;;
     fuzz_settings) extra=tests/data/base/settings ;;
     *) extra="" ;;
   esac

@@ -11,6 +11,7 @@ packages=(
   dpkg-dev file desktop-file-utils
   help2man
   lintian appstream bash-completion
+  libmodbus-dev socat
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,20 +2,29 @@
 
 #include <QBrush>
 #include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
+#include <QDateTime>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIntValidator>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "common/AtomicFile.h"
+#include "common/NumberText.h"
+#include "modbus/ProjectTarget.h"
 #include "network/RegisterMap.h"
 #include "network/RegisterMapTable.h"
 #include "ui/FileDialog.h"
@@ -35,6 +44,42 @@ constexpr int kMapOf = 668;
 constexpr int kModel = 669;
 constexpr int kDate = 670;
 constexpr int kCannotWrite = 671;
+constexpr int kReadConverter = 672;
+constexpr int kReadEvery = 673;
+constexpr int kSeconds = 674;
+constexpr int kConverter = 675;
+constexpr int kPort = 676;
+constexpr int kUnit = 677;
+constexpr int kHighFirst = 678;
+constexpr int kLowFirst = 679;
+constexpr int kValueRead = 680;
+constexpr int kRegistersRead = 681;
+constexpr int kLastRead = 682;
+constexpr int kReading = 683;
+constexpr int kRequests = 684;
+constexpr int kNotRead = 685;
+constexpr int kTimePointBlock = 686;
+constexpr int kBadAddress = 687;
+constexpr int kBadPort = 688;
+constexpr int kBadUnit = 689;
+constexpr int kCannotReach = 690;
+constexpr int kBlocksNotRead = 691;
+constexpr int kScale = 692;
+
+// The grid's columns of the reading, after the register map's own.
+constexpr int kValueColumn = static_cast<int>(kRegisterMapColumns);
+constexpr int kRawColumn = kValueColumn + 1;
+
+bool isIpv4(const QString& text) {
+    const auto parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4) return false;
+    for (const auto& part : parts) {
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        if (!ok || part.isEmpty() || part.size() > 3 || value < 0 || value > 255) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -54,6 +99,45 @@ TFRegisterMap::TFRegisterMap(AppState& state, QWidget* parent) : QDialog(parent)
     column->addWidget(m_title);
     column->addWidget(m_conflicts);
     column->addWidget(m_grid, 1);
+
+    // Reading the registers back from the converter.
+    const auto project = modbus::projectModbus(m_state.File_ParGen, m_state.DeviceType);
+    auto* readRow = new QHBoxLayout;
+    m_converterLabel = named(new QLabel(this), "L_Converter");
+    m_address = named(new QLineEdit(this), "E_ConverterAddress");
+    m_address->setText(qs(m_state.Last_IP_Address));
+    m_portLabel = named(new QLabel(this), "L_Port");
+    m_port = named(new QLineEdit(this), "E_Port");
+    m_port->setText(QString::number(project.tcpPort));
+    m_port->setMaximumWidth(70);
+    m_unitLabel = named(new QLabel(this), "L_Unit");
+    m_unit = named(new QLineEdit(this), "E_Unit");
+    m_unit->setText(QStringLiteral("1"));
+    m_unit->setMaximumWidth(50);
+    m_wordOrder = named(new QComboBox(this), "CB_WordOrder");
+    m_wordOrder->addItems({QString(), QString()});
+    m_wordOrder->setCurrentIndex(project.order == modbus::WordOrder::HighFirst ? 0 : 1);
+    m_read = named(new QPushButton(this), "Btn_ReadConverter");
+    m_read->setAutoDefault(false);
+    m_readEvery = named(new QCheckBox(this), "CB_ReadEvery");
+    m_interval = named(new QSpinBox(this), "E_ReadInterval");
+    m_interval->setRange(1, 3600);
+    m_interval->setValue(10);
+    m_seconds = named(new QLabel(this), "L_Seconds");
+    m_lastRead = named(new QLabel(this), "L_LastRead");
+    m_lastRead->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_converterLabel, m_address, m_portLabel, m_port, m_unitLabel,
+                                                      m_unit, m_wordOrder, m_read, m_readEvery, m_interval, m_seconds})
+        readRow->addWidget(w);
+    readRow->addWidget(m_lastRead, 1);
+    column->addLayout(readRow);
+    m_timer = new QTimer(this);
+    connect(m_read, &QPushButton::clicked, this, &TFRegisterMap::Btn_ReadConverterClick);
+    connect(m_readEvery, &QCheckBox::toggled, this, &TFRegisterMap::CB_ReadEveryClick);
+    connect(m_interval, &QSpinBox::valueChanged, this, [this](int seconds) { m_timer->setInterval(seconds * 1000); });
+    connect(m_timer, &QTimer::timeout, this, [this] { startRead(false); });
+    // Closing the window ends the periodic reading.
+    connect(this, &QDialog::finished, this, [this] { m_readEvery->setChecked(false); });
 
     auto* buttons = new QHBoxLayout;
     m_exportCsv = named(new QPushButton(this), "Btn_ExportCSV");
@@ -81,8 +165,21 @@ void TFRegisterMap::Set_Lang() {
     m_close->setText(msg(m_state, kClose));
     QStringList headers;
     for (const auto& h : registerMapHeaders(m_state.Messages)) headers << qs(h);
+    headers << msg(m_state, kValueRead) << msg(m_state, kRegistersRead);
     m_grid->setColumnCount(headers.size());
     m_grid->setHorizontalHeaderLabels(headers);
+    // The values read stand beside the use of the registers.
+    auto* header = m_grid->horizontalHeader();
+    header->moveSection(header->visualIndex(kValueColumn), static_cast<int>(RegisterMapColumn::Use) + 1);
+    header->moveSection(header->visualIndex(kRawColumn), static_cast<int>(RegisterMapColumn::Use) + 2);
+    m_read->setText(msg(m_state, kReadConverter));
+    m_readEvery->setText(msg(m_state, kReadEvery));
+    m_seconds->setText(msg(m_state, kSeconds));
+    m_converterLabel->setText(msg(m_state, kConverter));
+    m_portLabel->setText(msg(m_state, kPort));
+    m_unitLabel->setText(msg(m_state, kUnit));
+    m_wordOrder->setItemText(0, msg(m_state, kHighFirst));
+    m_wordOrder->setItemText(1, msg(m_state, kLowFirst));
 }
 
 std::string TFRegisterMap::title() const { return m_state.Messages[kMapOf] + m_state.Project_Name; }
@@ -96,6 +193,23 @@ void TFRegisterMap::setNetwork(const std::vector<TNodo>& nodes) {
     m_conflicts->setStyleSheet(QStringLiteral("color: #c00000"));
 
     const auto rows = registerMapRows(m_state.Messages, m_nodes, m_state.DeviceType, /*withUnused=*/true);
+    // The blocks read from the converter, each tied to its row.
+    m_reader.cancel();
+    ++m_generation;
+    m_blocks = modbus::readBlocks(m_nodes, m_state.DeviceType);
+    m_rowOfBlock.assign(m_blocks.size(), -1);
+    for (std::size_t b = 0; b < m_blocks.size(); ++b) {
+        const auto& claim = m_blocks[b].claim;
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+            const auto& rc = rows[static_cast<std::size_t>(r)].claim;
+            if (!rows[static_cast<std::size_t>(r)].unused && rc.node == claim.node && rc.variable == claim.variable &&
+                rc.use == claim.use) {
+                m_rowOfBlock[b] = r;
+                break;
+            }
+        }
+    }
+    m_lastRead->clear();
     m_grid->setUpdatesEnabled(false);
     m_grid->clearContents();
     m_grid->setRowCount(static_cast<int>(rows.size()));
@@ -114,6 +228,111 @@ void TFRegisterMap::setNetwork(const std::vector<TNodo>& nodes) {
         }
     }
     m_grid->resizeColumnsToContents();
+    m_grid->setUpdatesEnabled(true);
+}
+
+void TFRegisterMap::setReadCell(int row, int column, const QString& text, bool error) {
+    auto* item = m_grid->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        m_grid->setItem(row, column, item);
+    }
+    item->setText(text);
+    item->setForeground(error ? QBrush(QColor(0xC0, 0, 0)) : QBrush(m_grid->palette().text()));
+}
+
+void TFRegisterMap::Btn_ReadConverterClick() { startRead(true); }
+
+void TFRegisterMap::CB_ReadEveryClick() {
+    if (m_readEvery->isChecked()) {
+        m_timer->start(m_interval->value() * 1000);
+        startRead(true);
+    } else {
+        m_timer->stop();
+    }
+}
+
+void TFRegisterMap::startRead(bool reportErrors) {
+    if (reading()) return;  // the next tick reads again
+    const QString address = m_address->text().trimmed();
+    const auto port = parseInt32(m_port->text().toStdString());
+    const auto unit = parseInt32(m_unit->text().toStdString());
+    int problem = 0;
+    if (!isIpv4(address))
+        problem = kBadAddress;
+    else if (!port || *port < 1 || *port > 65535)
+        problem = kBadPort;
+    else if (!unit || *unit < 0 || *unit > 255)
+        problem = kBadUnit;
+    if (problem) {
+        m_readEvery->setChecked(false);
+        if (reportErrors) MessageBox::error(this, msg(m_state, problem));
+        return;
+    }
+    modbus::ModbusTarget target;
+    target.host = address.toStdString();
+    target.port = *port;
+    target.unit = *unit;
+    const auto order = m_wordOrder->currentIndex() == 0 ? modbus::WordOrder::HighFirst : modbus::WordOrder::LowFirst;
+    m_lastRead->setText(msg(m_state, kReading));
+    m_read->setEnabled(false);
+    m_readPending = true;
+    const int generation = m_generation;
+    // `done` runs on the reader's thread and posts the reading to the window's. The reader is the
+    // window's last member: destroying the window waits for its thread first, and Qt drops an event
+    // posted to a window that is gone.
+    m_reader.start(target, m_blocks, order, [this, generation](modbus::BackgroundReading result) {
+        QMetaObject::invokeMethod(
+            this, [this, generation, result = std::move(result)] { showReading(result, generation); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TFRegisterMap::showReading(const modbus::BackgroundReading& result, int generation) {
+    m_readPending = false;
+    m_read->setEnabled(true);
+    if (generation != m_generation) return;  // the reading of a network no longer shown
+    const QString time = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"));
+    m_grid->setUpdatesEnabled(false);
+    if (!result.connection.ok()) {
+        const QString text = msg(m_state, kCannotReach) + qs(modbus::errorText(result.connection));
+        for (std::size_t b = 0; b < m_blocks.size(); ++b) {
+            if (m_rowOfBlock[b] < 0) continue;
+            setReadCell(m_rowOfBlock[b], kValueColumn,
+                        msg(m_state, kNotRead) + qs(modbus::errorText(result.connection)), true);
+            setReadCell(m_rowOfBlock[b], kRawColumn, QString(), false);
+        }
+        m_lastRead->setText(msg(m_state, kLastRead) + time + QStringLiteral(" - ") + text);
+        m_lastRead->setStyleSheet(QStringLiteral("color: #c00000"));
+        m_grid->setUpdatesEnabled(true);
+        return;
+    }
+    const auto& reading = result.reading;
+    for (std::size_t b = 0; b < m_blocks.size() && b < reading.blocks.size(); ++b) {
+        const int row = m_rowOfBlock[b];
+        if (row < 0) continue;
+        const auto& r = reading.blocks[b];
+        if (!r.asked) {
+            setReadCell(row, kValueColumn, msg(m_state, kTimePointBlock), false);
+            setReadCell(row, kRawColumn, QString(), false);
+        } else if (r.read) {
+            QString value = qs(r.value);
+            if (r.scale) value += QStringLiteral(" (") + msg(m_state, kScale) + QString::number(*r.scale) + ")";
+            if (!m_blocks[b].unit.empty()) value += QStringLiteral(" ") + qs(m_blocks[b].unit);
+            setReadCell(row, kValueColumn, value, false);
+            setReadCell(row, kRawColumn, qs(r.raw), false);
+        } else {
+            setReadCell(row, kValueColumn, msg(m_state, kNotRead) + qs(modbus::errorText(r.error)), true);
+            setReadCell(row, kRawColumn, QString(), false);
+        }
+    }
+    QString status = msg(m_state, kLastRead) + time + QStringLiteral(" - ") + QString::number(reading.requests) +
+                     msg(m_state, kRequests);
+    if (reading.failed) status += QStringLiteral(", ") + QString::number(reading.failed) + msg(m_state, kBlocksNotRead);
+    m_lastRead->setText(status);
+    m_lastRead->setStyleSheet(reading.failed ? QStringLiteral("color: #c00000") : QString());
+    m_grid->resizeColumnToContents(kValueColumn);
+    m_grid->resizeColumnToContents(kRawColumn);
     m_grid->setUpdatesEnabled(true);
 }
 

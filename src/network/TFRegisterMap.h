@@ -5,17 +5,26 @@
 #include <vector>
 
 #include "base/AppState.h"
+#include "modbus/BackgroundRead.h"
+#include "modbus/ReadBlock.h"
 #include "network/TNodo.h"
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTableWidget;
+class QTimer;
 
 namespace cardenor::ui {
 
 // "Register Map": the network's Modbus registers in register order, conflicts in red and
 // unused ranges in grey, with exports for a spreadsheet or SCADA import (CSV) and for print
-// (PDF, or HTML when the chosen name ends in .html).
+// (PDF, or HTML when the chosen name ends in .html). "Read from converter" reads every block
+// from the converter's Modbus TCP slave, off the GUI thread, into the columns of values read, once
+// or every N seconds.
 class TFRegisterMap : public QDialog {
     Q_OBJECT
 public:
@@ -27,8 +36,16 @@ public:
 
     void Btn_ExportCSVClick();
     void Btn_ExportPDFClick();
+    void Btn_ReadConverterClick();
+
+    // True while a read is in progress (for tests).
+    bool reading() const { return m_reader.busy() || m_readPending; }
 
 private:
+    void startRead(bool reportErrors);
+    void showReading(const modbus::BackgroundReading& result, int generation);
+    void setReadCell(int row, int column, const QString& text, bool error);
+    void CB_ReadEveryClick();
     std::string title() const;
     QString suggestedFile(const char* extension) const;
     void save(const QString& path, const std::string& bytes);
@@ -41,6 +58,26 @@ private:
     QPushButton* m_exportCsv;
     QPushButton* m_exportPdf;
     QPushButton* m_close;
+
+    // Reading back.
+    QLineEdit* m_address;
+    QLineEdit* m_port;
+    QLineEdit* m_unit;
+    QComboBox* m_wordOrder;
+    QPushButton* m_read;
+    QCheckBox* m_readEvery;
+    QSpinBox* m_interval;
+    QLabel* m_seconds;
+    QLabel* m_converterLabel;
+    QLabel* m_portLabel;
+    QLabel* m_unitLabel;
+    QLabel* m_lastRead;
+    QTimer* m_timer;
+    std::vector<modbus::ReadBlock> m_blocks;
+    std::vector<int> m_rowOfBlock;    // the grid row of each block
+    bool m_readPending = false;       // a result is on its way to the GUI thread
+    int m_generation = 0;             // counts the networks shown: a reading of an earlier one is dropped
+    modbus::BackgroundRead m_reader;  // last: its thread ends before the rest goes
 };
 
 }  // namespace cardenor::ui

@@ -6,11 +6,13 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -22,10 +24,12 @@
 
 #include "base/AppState.h"
 #include "common/AtomicFile.h"
+#include "converter-sim/ModbusSlave.h"
 #include "image/ProjectImageBuild.h"
 #include "network/NetworkDocument.h"
 #include "network/NetworkTestSupport.h"
 #include "network/RegisterMap.h"
+#include "network/RegisterMapTable.h"
 #include "network/TFMeter_Bus.h"
 #include "network/TFNewIDNode.h"
 #include "network/TFRegisterMap.h"
@@ -183,6 +187,42 @@ private:
         return {meter, other, again};
     }
     static bool isRed(QTreeWidgetItem* item) { return item->foreground(0).color() == QColor(0xC0, 0, 0); }
+
+    // The grid row of a block: its use (column 3) and the variable's description (column 8), or the
+    // node's (column 5) for a register of the node.
+    static int mapRow(QTableWidget* grid, const QString& use, const QString& description) {
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            if (!grid->item(r, 3) || grid->item(r, 3)->text() != use) continue;
+            const bool nodeRegister = grid->item(r, 8)->text().isEmpty();
+            if ((nodeRegister ? grid->item(r, 5) : grid->item(r, 8))->text() == description) return r;
+        }
+        return -1;
+    }
+    static QString readValue(QTableWidget* grid, int row) {
+        const int column = static_cast<int>(cardenor::kRegisterMapColumns);
+        return grid->item(row, column) ? grid->item(row, column)->text() : QString();
+    }
+    // The sample network's registers (every variable of type Energy, Wh): states 0, identifications,
+    // Energy 1234 at scale -1, Power -7,
+    // the radio's RSSI 80, Flow 42.
+    static void serveSample(sim::ModbusSlave& slave) {
+        slave.set(10, 0);
+        slave.set(11, {0x1234, 0x5678});
+        slave.set(30, 0);
+        slave.set(31, {0x0000, 0x1234});
+        slave.set(32, 80);
+        slave.set(50, 1234);
+        slave.set(51, 0xFFFF);
+        slave.set(60, 0xFFF9);
+        slave.set(400, 42);
+    }
+    static void setText(TFRegisterMap* dialog, const char* name, const QString& text) {
+        auto* edit = dialog->findChild<QLineEdit*>(name);
+        QVERIFY(edit);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+    }
 
     // Runs steps against the register map while it is shown modally.
     void whenRegisterMapShown(std::function<void(TFRegisterMap*)> steps) {
@@ -922,6 +962,122 @@ private slots:
         QVERIFY(bank1.find(std::string("\x78\x56\x34\x12", 4)) != std::string::npos);
         QVERIFY(bank1.find(std::string("\x2B\x7E\x15\x16\x28\xAE\xD2\xA6\xAB\xF7\x15\x88\x09\xCF\x4F\x3C", 16)) !=
                 std::string::npos);
+    void readFromConverterShowsTheValuesInTheirRows() {
+        writeNetwork(sample());
+        open();
+        sim::ModbusSlave slave;
+        serveSample(slave);
+        QCOMPARE(QString::fromStdString(slave.startTcp()), QString());
+        bool seen = false;
+        whenRegisterMapShown([&](TFRegisterMap* dialog) {
+            auto* grid = dialog->findChild<QTableWidget*>("SG_RegisterMap");
+            setText(dialog, "E_ConverterAddress", "127.0.0.1");
+            setText(dialog, "E_Port", QString::number(slave.port()));
+            dialog->findChild<QComboBox*>("CB_WordOrder")->setCurrentIndex(0);  // high word first
+            QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_ReadConverter"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->reading(), 10000);
+            QCOMPARE(readValue(grid, mapRow(grid, "Modbus Register", "Energy")), QStringLiteral("123.4 (scale -1) Wh"));
+            QCOMPARE(readValue(grid, mapRow(grid, "Modbus Register", "Power")), QStringLiteral("-7 Wh"));
+            QCOMPARE(readValue(grid, mapRow(grid, "Modbus Register", "Flow")), QStringLiteral("42 Wh"));
+            QCOMPARE(readValue(grid, mapRow(grid, "Identification Number", "Boiler")), QStringLiteral("12345678"));
+            QCOMPARE(readValue(grid, mapRow(grid, "RSSI", "Radio")), QStringLiteral("80"));
+            const int energy = mapRow(grid, "Modbus Register", "Energy");
+            QCOMPARE(grid->item(energy, static_cast<int>(cardenor::kRegisterMapColumns) + 1)->text(),
+                     QStringLiteral("04D2"));
+            // The values stand beside the registers' use.
+            QCOMPARE(grid->horizontalHeader()->visualIndex(static_cast<int>(cardenor::kRegisterMapColumns)), 4);
+            const auto status = dialog->findChild<QLabel*>("L_LastRead")->text();
+            QVERIFY2(status.startsWith(QStringLiteral("Last read: ")) && status.endsWith(QStringLiteral(" requests")),
+                     qPrintable(status));
+            seen = true;
+        });
+        click("Btn_RegisterMap");
+        QVERIFY(seen);
+        QVERIFY(m_boxes->boxes.empty());
+    }
+
+    void aSlaveThatStopsAnsweringShowsErrorsInRowsAndTheWindowStaysResponsive() {
+        writeNetwork(sample());
+        open();
+        sim::ModbusSlave slave;
+        serveSample(slave);
+        slave.unmap(60);  // Power: refused with an exception, in its own row
+        QCOMPARE(QString::fromStdString(slave.startTcp()), QString());
+        bool seen = false;
+        whenRegisterMapShown([&](TFRegisterMap* dialog) {
+            auto* grid = dialog->findChild<QTableWidget*>("SG_RegisterMap");
+            setText(dialog, "E_ConverterAddress", "127.0.0.1");
+            setText(dialog, "E_Port", QString::number(slave.port()));
+            QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_ReadConverter"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->reading(), 10000);
+            QCOMPARE(readValue(grid, mapRow(grid, "Modbus Register", "Power")),
+                     QStringLiteral("Not read: Modbus exception 2 (illegal data address)"));
+            QCOMPARE(
+                grid->item(mapRow(grid, "Modbus Register", "Power"), static_cast<int>(cardenor::kRegisterMapColumns))
+                    ->foreground()
+                    .color(),
+                QColor(0xC0, 0, 0));
+            QCOMPARE(readValue(grid, mapRow(grid, "Modbus Register", "Energy")), QStringLiteral("123.4 (scale -1) Wh"));
+
+            // The slave stops answering: the read takes its time-outs while the user goes on typing.
+            slave.setBehaviour(sim::ModbusSlave::Behaviour::Silent);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_ReadConverter"), Qt::LeftButton);
+            QVERIFY(dialog->reading());
+            QVERIFY(!dialog->findChild<QPushButton*>("Btn_ReadConverter")->isEnabled());
+            setText(dialog, "E_Unit", "7");
+            QCOMPARE(dialog->findChild<QLineEdit*>("E_Unit")->text(), QStringLiteral("7"));
+            QVERIFY(dialog->reading());  // typed while the read was still waiting
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->reading(), 15000);
+            QVERIFY(
+                readValue(grid, mapRow(grid, "Modbus Register", "Energy")).startsWith(QStringLiteral("Not read: ")));
+            QVERIFY(readValue(grid, mapRow(grid, "Node State", "Boiler")).contains(QStringLiteral("time-out")));
+            QVERIFY(dialog->findChild<QLabel*>("L_LastRead")->text().contains(QStringLiteral("blocks not read")));
+
+            // Stopped: the converter cannot be reached, every row says so.
+            slave.stop();
+            setText(dialog, "E_Unit", "1");
+            QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_ReadConverter"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->reading(), 10000);
+            QVERIFY(readValue(grid, mapRow(grid, "Modbus Register", "Flow"))
+                        .startsWith(QStringLiteral("Not read: connection refused")));
+            QVERIFY(dialog->findChild<QLabel*>("L_LastRead")
+                        ->text()
+                        .contains(QStringLiteral("Cannot reach the converter: ")));
+            seen = true;
+        });
+        click("Btn_RegisterMap");
+        QVERIFY(seen);
+    }
+
+    void readEveryReadsAgainAndABadAddressReadsNothing() {
+        writeNetwork(sample());
+        open();
+        sim::ModbusSlave slave;
+        serveSample(slave);
+        QCOMPARE(QString::fromStdString(slave.startTcp()), QString());
+        bool seen = false;
+        whenRegisterMapShown([&](TFRegisterMap* dialog) {
+            setText(dialog, "E_ConverterAddress", "127.0.0.300");
+            QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_ReadConverter"), Qt::LeftButton);
+            QCOMPARE(m_boxes->last(), QStringLiteral("The converter's address is not valid."));
+            QVERIFY(!dialog->reading());
+            QCOMPARE(slave.readsServed(), std::size_t{0});
+
+            setText(dialog, "E_ConverterAddress", "127.0.0.1");
+            setText(dialog, "E_Port", QString::number(slave.port()));
+            dialog->findChild<QSpinBox*>("E_ReadInterval")->setValue(1);
+            dialog->findChild<QCheckBox*>("CB_ReadEvery")->setChecked(true);
+            const std::size_t perRead = 3;  // 10-12, 30-32, 50-51 and 60, 400: see the sample
+            QTRY_VERIFY_WITH_TIMEOUT(slave.readsServed() >= 3 * perRead, 15000);
+            dialog->findChild<QCheckBox*>("CB_ReadEvery")->setChecked(false);
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->reading(), 10000);
+            const auto served = slave.readsServed();
+            QTest::qWait(1500);
+            QCOMPARE(slave.readsServed(), served);  // unchecked: no more reads
+            seen = true;
+        });
+        click("Btn_RegisterMap");
+        QVERIFY(seen);
     }
 
     void screenshots() {

@@ -51,6 +51,38 @@ constexpr std::array<const char*, 2> kMapExamples = {
     "cardenor-cli register-map --format csv ~/.local/share/Cardenor/PROJECTS/Plant1 > Plant1-registers.csv",
 };
 
+// ---- modbus-read -----------------------------------------------------------------------------
+
+constexpr std::array<const char*, 2> kModbusSynopsis = {
+    "[--type N] modbus-read --ip ADDR [--port N] [--unit N] [--word-order high|low] [--timeout MS] "
+    "[--watch SECONDS] [--json] PROJECT_DIR",
+    "[--type N] modbus-read --serial DEVICE [--baud N] [--parity none|even|odd] [--unit N] [--word-order high|low] "
+    "[--timeout MS] [--watch SECONDS] [--json] PROJECT_DIR"};
+constexpr std::array<OptionHelp, 10> kModbusOptions = {{
+    {"--ip", "ADDR", "read the converter's Modbus TCP slave at this address"},
+    {"--port", "N", "Modbus TCP port (default: TCP_Port of the project's ParGen.xml, else 502)"},
+    {"--serial", "DEVICE", "read the converter's Modbus RTU slave on this serial port instead"},
+    {"--baud", "N", "serial baud rate (default: the project's Modbus baud rate)"},
+    {"--parity", "P", "serial parity none, even or odd (default: the project's)"},
+    {"--unit", "N", "unit identifier (TCP, default 1) or slave address (RTU, default: the project's)"},
+    {"--word-order", "O",
+     "high or low: which register of a multi-register value comes first (default: the "
+     "project's register order of float values)"},
+    {"--timeout", "MS", "how long one request waits for its answer (default 1000)"},
+    {"--watch", "SECONDS", "read again every SECONDS seconds until interrupted"},
+    {"--json", "", "print one JSON object a reading, with every block"},
+}};
+constexpr std::array<ExitHelp, 3> kModbusExit = {{
+    {0, "every block of the register map was read"},
+    {1, "some blocks were not read (each is named on stderr), or M_Bus.xml cannot be read as a network"},
+    {2, "bad arguments, PROJECT_DIR has no readable M_Bus.xml, or the converter cannot be reached"},
+}};
+constexpr std::array<const char*, 2> kModbusExamples = {
+    "cardenor-cli modbus-read --ip 192.168.0.10 ~/.local/share/Cardenor/PROJECTS/Plant1",
+    "cardenor-cli modbus-read --serial /dev/ttyUSB0 --baud 19200 --parity even --watch 10 "
+    "~/.local/share/Cardenor/PROJECTS/Plant1",
+};
+
 // ---- decode ----------------------------------------------------------------------------------
 
 constexpr std::array<const char*, 2> kDecodeSynopsis = {"decode [--json] [--key K] HEX",
@@ -167,7 +199,7 @@ constexpr std::array<const char*, 2> kListenExamples = {
     "--key KAM:12345678=000102030405060708090A0B0C0D0E0F --count 10 --json",
 };
 
-constexpr std::array<CommandHelp, 6> kCommands = {{
+constexpr std::array<CommandHelp, 7> kCommands = {{
     {"build-images", "", "compile a configuration project into the converter's bank files", kBuildSynopsis,
      "Compiles the project as Update Device does and writes its bank files. The device variant is read from the "
      "project's ParGen.xml; --type selects the converter model (default: the build's).",
@@ -177,6 +209,13 @@ constexpr std::array<CommandHelp, 6> kCommands = {{
      "with their width, scale registers and time-point blocks, with the node, the variable and how the value "
      "is read. Registers that two enabled entries claim are flagged in the table and printed as warnings.",
      kMapOptions, kMapExit, kMapExamples},
+    {"modbus-read", "", "read the converter's Modbus registers back beside the register map", kModbusSynopsis,
+     "Reads every register block of the project's register map from the converter's Modbus slave (holding "
+     "registers, register N at protocol address N) in as few requests as the map allows, and prints one line a "
+     "block: its registers, node, variable, raw words in hexadecimal, value and unit. Integers are signed; a "
+     "value with a scale register is shown times ten to the scale; floats, time points (year to second) and "
+     "identification numbers are shown as such.",
+     kModbusOptions, kModbusExit, kModbusExamples},
     {"decode", "", "decode wired M-Bus long frames", kDecodeSynopsis,
      "Prints the meter header and the decoded records of wired M-Bus long frames given as hexadecimal bytes "
      "(spaces allowed): the arguments joined as one frame, or one frame a line of F. A frame that fails the "

@@ -9,6 +9,7 @@ int cmdDecode(CliArgs& args);
 int cmdDecodeWireless(CliArgs& args);  // decode --wireless
 int cmdBuildImages(CliArgs& args);
 int cmdRegisterMap(CliArgs& args);
+int cmdModbusRead(CliArgs& args);
 int cmdScan(CliArgs& args);
 int cmdListen(CliArgs& args);  // wireless reception
 

@@ -16,9 +16,10 @@ namespace {
 using Handler = int (*)(cardenor::cli::CliArgs&);
 
 // Every command and the function that runs it; its help is its entry in CommandHelp.cpp.
-constexpr std::array<std::pair<std::string_view, Handler>, 5> kHandlers = {{
+constexpr std::array<std::pair<std::string_view, Handler>, 6> kHandlers = {{
     {"build-images", &cardenor::cli::cmdBuildImages},
     {"register-map", &cardenor::cli::cmdRegisterMap},
+    {"modbus-read", &cardenor::cli::cmdModbusRead},
     {"decode", &cardenor::cli::cmdDecode},
     {"scan", &cardenor::cli::cmdScan},
     {"listen", &cardenor::cli::cmdListen},

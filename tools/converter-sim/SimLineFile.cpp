@@ -224,11 +224,24 @@ SimLineParse parseSimLine(std::string_view text) {
 }
 
 SimLineParse loadSimLine(const std::filesystem::path& path) {
+    // Only a regular file of a sane size: a FIFO or a device would block or never end.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status))
+        return {std::nullopt, "cannot read " + path.string() + ": no such file"};
+    if (!std::filesystem::is_regular_file(status))
+        return {std::nullopt, "cannot read " + path.string() + ": not a regular file"};
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return {std::nullopt, "cannot read " + path.string() + ": " + ec.message()};
+    if (size > kMaxLineFileBytes)
+        return {std::nullopt, path.string() + ": " + std::to_string(size) + " bytes, more than a line file may hold (" +
+                                  std::to_string(kMaxLineFileBytes) + ")"};
     std::ifstream in(path, std::ios::binary);
     if (!in) return {std::nullopt, "cannot read " + path.string()};
-    std::ostringstream text;
-    text << in.rdbuf();
-    SimLineParse parse = parseSimLine(text.str());
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    SimLineParse parse = parseSimLine(text);
     if (!parse.line) parse.error = path.string() + ": " + parse.error;
     return parse;
 }

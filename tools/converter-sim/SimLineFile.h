@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -47,7 +48,12 @@ struct SimLineParse {
     std::string error;  // where and what, when `line` is empty
 };
 
+// The largest line file read: far more than any line of 250 meters needs.
+inline constexpr std::uintmax_t kMaxLineFileBytes = 4u << 20;
+
 SimLineParse parseSimLine(std::string_view json);
+// Reads a regular file of at most kMaxLineFileBytes; a FIFO, a device or a larger file is refused
+// without reading it.
 SimLineParse loadSimLine(const std::filesystem::path& path);
 
 }  // namespace cardenor::sim

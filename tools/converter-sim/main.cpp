@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "common/NumberText.h"
+#include "converter-sim/ConverterRegisters.h"
 #include "converter-sim/ConverterSim.h"
+#include "converter-sim/ModbusSlave.h"
 #include "converter-sim/SimLineFile.h"
 
 namespace {
@@ -16,7 +18,7 @@ using namespace cardenor::sim;
 
 void printUsage(std::ostream& out) {
     out << "Usage: cardenor-converter-sim [--line FILE.json] [--port N] [--bind ADDRESS] [--radio telit|radiocrafts] "
-           "[--rate N] [--quiet]\n"
+           "[--rate N] [--quiet] [--modbus-port N --banks DIR]\n"
            "  or:  cardenor-converter-sim --version\n"
            "Plays a converter on this machine: answers the analyzer-mode and configuration-mode commands on UDP,\n"
            "with a simulated M-Bus line and radio meters behind it, and prints its meters and every exchange.\n"
@@ -28,6 +30,9 @@ void printUsage(std::ostream& out) {
            "  --port N      UDP port of the converter (default 10000; 0: any free port)\n"
            "  --bind ADDR   local IPv4 address to listen on (default 127.0.0.1)\n"
            "  --quiet       do not print each exchange\n"
+           "  --modbus-port N  also play the converter's Modbus TCP slave on port N (0: any free port),\n"
+           "                publishing the meters' values as the bank files in DIR configure them\n"
+           "  --banks DIR   the configuration's bank files (bank2.bin, and bank1.bin for the register order)\n"
            "  --version     print the version and exit\n"
            "  --help        print this help and exit\n";
 }
@@ -50,7 +55,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string linePath, bind = "127.0.0.1", radio;
     double rate = 0;
-    int port = 10000;
+    int port = 10000, modbusPort = -1;
+    std::string banks;
     bool quiet = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -63,7 +69,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--quiet") {
             quiet = true;
-        } else if ((arg == "--line" || arg == "--bind" || arg == "--port" || arg == "--radio" || arg == "--rate") &&
+        } else if ((arg == "--line" || arg == "--bind" || arg == "--port" || arg == "--radio" || arg == "--rate" ||
+                    arg == "--modbus-port" || arg == "--banks") &&
                    !hasValue) {
             std::cerr << "cardenor-converter-sim: " << arg << " needs a value\n";
             return 1;
@@ -82,6 +89,16 @@ int main(int argc, char** argv) {
                 return 1;
             }
             rate = *value;
+        } else if (arg == "--modbus-port") {
+            const auto value = cardenor::parseInt32(args[++i]);
+            if (!value || *value < 0 || *value > 65535) {
+                std::cerr << "cardenor-converter-sim: --modbus-port must be a number 0..65535, not '" << args[i]
+                          << "'\n";
+                return 1;
+            }
+            modbusPort = *value;
+        } else if (arg == "--banks") {
+            banks = args[++i];
         } else if (arg == "--bind") {
             bind = args[++i];
         } else if (arg == "--port") {
@@ -98,6 +115,10 @@ int main(int argc, char** argv) {
         }
     }
 
+    if ((modbusPort >= 0) != !banks.empty()) {
+        std::cerr << "cardenor-converter-sim: --modbus-port and --banks go together\n";
+        return 1;
+    }
     SimLine line;
     if (!linePath.empty()) {
         SimLineParse parse = loadSimLine(linePath);
@@ -111,6 +132,19 @@ int main(int argc, char** argv) {
         line.radioModule = radio == "telit" ? RadioModuleSim::Module::Telit : RadioModuleSim::Module::RadioCrafts;
     }
     if (rate > 0) line.radioRate = rate;
+
+    // The bank files are read before anything listens: a wrong folder ends the simulator at once.
+    PublishedRegisters published;
+    std::size_t bankNodes = 0;
+    if (modbusPort >= 0) {
+        const auto image = loadBanks(banks);
+        if (!image.image) {
+            std::cerr << "cardenor-converter-sim: " << image.error << '\n';
+            return 1;
+        }
+        published = converterRegisters(*image.image, line);
+        bankNodes = image.image->nodes.size();
+    }
 
     // Ctrl-C and kill end the simulator; the signals are taken by sigwait below, on this thread.
     sigset_t stopSignals;
@@ -151,8 +185,21 @@ int main(int argc, char** argv) {
         std::cout << "Converter simulator listening on " << bind << ":" << converter.port() << " (Ctrl-C to end)"
                   << std::endl;
     }
+    ModbusSlave modbus;
+    if (modbusPort >= 0) {
+        for (const auto& [reg, word] : published.words) modbus.set(reg, word);
+        if (const std::string error = modbus.startTcp(bind, modbusPort); !error.empty()) {
+            std::cerr << "cardenor-converter-sim: " << error << '\n';
+            return 1;
+        }
+        std::lock_guard lock(printMutex);
+        for (const auto& note : published.notes) std::cout << "  " << note << '\n';
+        std::cout << "Modbus TCP slave on " << bind << ":" << modbus.port() << ": " << bankNodes << " node(s), "
+                  << published.words.size() << " register(s) from " << banks << std::endl;
+    }
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    modbus.stop();
     converter.stop();
     std::cout << "Converter simulator ended\n";
     return 0;

@@ -1,0 +1,183 @@
+// What the simulated converter publishes: its encoding of values on registers, and the line file
+// it reads.
+#include "converter-sim/ConverterRegisters.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "converter-sim/SimLineFile.h"
+
+namespace cardenor::sim {
+namespace {
+
+// A meter at primary 4 (identification 12345678) with three records: a volume 12345 × 10^-3 m³
+// (04 13), a flow temperature -7 × 10^-1 °C (02 5A, 16 bits) and a date 13/12/26 (02 6C).
+SimLine oneMeter(MeterAnswers answers = MeterAnswers::All) {
+    const std::vector<std::uint8_t> body = {0x08, 0x04, 0x72, 0x78, 0x56, 0x34, 0x12, 0xA3, 0x50, 0x01,
+                                            0x07, 0x2A, 0x00, 0x00, 0x00, 0x04, 0x13, 0x39, 0x30, 0x00,
+                                            0x00, 0x02, 0x5A, 0xF9, 0xFF, 0x02, 0x6C, 0x4D, 0x3C};
+    std::vector<std::uint8_t> frame = {0x68, static_cast<std::uint8_t>(body.size()),
+                                       static_cast<std::uint8_t>(body.size()), 0x68};
+    std::uint8_t sum = 0;
+    for (const auto b : body) {
+        frame.push_back(b);
+        sum = static_cast<std::uint8_t>(sum + b);
+    }
+    frame.push_back(sum);
+    frame.push_back(0x16);
+    SimLine line;
+    line.meters.push_back(makeSimMeter("meter", 4, "", {frame}));
+    line.meters.back().answers = answers;
+    return line;
+}
+
+ImageVariable variable(std::uint16_t reg, int registers, std::uint16_t position) {
+    ImageVariable v;
+    v.reg = reg;
+    v.registers = registers;
+    v.position = position;
+    return v;
+}
+
+BankImage image(std::vector<ImageVariable> variables, bool highFirst = true) {
+    ImageNode node;
+    node.address = {0, 0, 0, 4};
+    node.varType = 1;  // by position
+    node.nodeState = 1;
+    node.identNumber = 2;
+    node.accessNumber = 4;
+    node.variables = std::move(variables);
+    BankImage out;
+    out.nodes = {node};
+    out.floatHighWordFirst = highFirst;
+    out.nodeStateValue = 0xEE;
+    return out;
+}
+
+std::vector<std::uint16_t> words(const PublishedRegisters& p, int first, int count) {
+    std::vector<std::uint16_t> out;
+    for (int r = first; r < first + count; ++r) out.push_back(p.words.count(r) ? p.words.at(r) : 0xDEAD);
+    return out;
+}
+
+using Words = std::vector<std::uint16_t>;
+
+TEST(ConverterRegisters, NodeRegistersOfAMeterThatAnswers) {
+    const auto p = converterRegisters(image({}), oneMeter());
+    EXPECT_TRUE(p.notes.empty());
+    EXPECT_EQ(words(p, 1, 1), Words{0});
+    EXPECT_EQ(words(p, 2, 2), (Words{0x1234, 0x5678}));
+    EXPECT_EQ(words(p, 4, 1), Words{0x2A});  // the telegram's access number
+}
+
+TEST(ConverterRegisters, ANodeWhoseMeterIsSilentShowsTheNodeStateValue) {
+    auto img = image({variable(10, 2, 1)});
+    const auto p = converterRegisters(img, oneMeter(MeterAnswers::None));
+    EXPECT_EQ(words(p, 1, 1), Words{0xEE});
+    EXPECT_EQ(words(p, 10, 2), (Words{0, 0}));
+    ASSERT_EQ(p.notes.size(), 1u);
+    EXPECT_NE(p.notes[0].find("does not answer"), std::string::npos) << p.notes[0];
+    const auto missing = converterRegisters(img, {});
+    EXPECT_NE(missing.notes.at(0).find("no such meter"), std::string::npos);
+}
+
+TEST(ConverterRegisters, ScaleRegisterCarriesThePowerOfTen) {
+    auto volume = variable(10, 2, 1);
+    volume.scale = 12;
+    auto temperature = variable(20, 1, 2);
+    temperature.scale = 21;
+    const auto p = converterRegisters(image({volume, temperature}, false), oneMeter());
+    EXPECT_EQ(words(p, 10, 2), (Words{12345, 0}));  // low word first
+    EXPECT_EQ(words(p, 12, 1), Words{0xFFFD});      // -3: 12.345 m³
+    EXPECT_EQ(words(p, 20, 1), Words{0xFFF9});      // -7
+    EXPECT_EQ(words(p, 21, 1), Words{0xFFFF});      // -1: -0.7 °C
+}
+
+TEST(ConverterRegisters, PostOperationsAndRoundingWithoutAScale) {
+    auto rounded = variable(10, 2, 1);        // 12.345 rounded: 12
+    auto timesThousand = variable(12, 2, 1);  // " * 1000": 12345
+    timesThousand.postOperation = 9;
+    auto scaledDivided = variable(14, 2, 1);  // ": 10" with a scale: 1234 and -2
+    scaledDivided.postOperation = 1;
+    scaledDivided.scale = 16;
+    const auto p = converterRegisters(image({rounded, timesThousand, scaledDivided}), oneMeter());
+    EXPECT_EQ(words(p, 10, 2), (Words{0, 12}));
+    EXPECT_EQ(words(p, 12, 2), (Words{0, 12345}));
+    EXPECT_EQ(words(p, 14, 2), (Words{0, 1234}));
+    EXPECT_EQ(words(p, 16, 1), Words{0xFFFE});
+}
+
+TEST(ConverterRegisters, FloatsTimePointsAndClamping) {
+    auto flow = variable(10, 2, 1);
+    flow.options = 1;  // Convert in Float: 12.345
+    auto date = variable(20, 6, 3);
+    date.timePoint = true;
+    auto narrow = variable(30, 1, 1);  // 12345 × 10^-3 rounded is 12; fits
+    auto tooLarge = variable(31, 1, 1);
+    tooLarge.postOperation = 12;  // " * 1000000": 12345000, clamped to 32767
+    const auto p = converterRegisters(image({flow, date, narrow, tooLarge}), oneMeter());
+    EXPECT_EQ(words(p, 10, 2), (Words{0x4145, 0x851F}));  // 12.345f, high word first
+    EXPECT_EQ(words(p, 20, 6), (Words{2026, 12, 13, 0, 0, 0}));
+    EXPECT_EQ(words(p, 30, 1), Words{12});
+    EXPECT_EQ(words(p, 31, 1), Words{0x7FFF});
+}
+
+TEST(ConverterRegisters, ByTypeFindsTheRecordOfTheSameKind) {
+    auto node = image({});
+    node.nodes[0].varType = 0;
+    ImageVariable temperature = variable(10, 1, 1);  // position 1, but found by its type
+    temperature.type = 12;                           // flow temperature
+    node.nodes[0].variables = {temperature};
+    const auto p = converterRegisters(node, oneMeter());
+    EXPECT_TRUE(p.notes.empty()) << p.notes.front();
+    EXPECT_EQ(words(p, 10, 1), Words{0xFFFF});  // -0.7 rounded: -1
+    ImageVariable absent = variable(11, 1, 1);
+    absent.type = 16;  // pressure: the meter sends none
+    node.nodes[0].variables = {absent};
+    const auto q = converterRegisters(node, oneMeter());
+    ASSERT_EQ(q.notes.size(), 1u);
+    EXPECT_NE(q.notes[0].find("no such record"), std::string::npos);
+}
+
+class LineFileBound : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device rd;
+        m_dir = std::filesystem::temp_directory_path() / ("cardenor-line-" + std::to_string(rd()));
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::filesystem::path m_dir;
+};
+
+TEST_F(LineFileBound, AFifoIsRefusedWithoutWaitingForAWriter) {
+    const auto fifo = m_dir / "line.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto parse = loadSimLine(fifo);
+    EXPECT_FALSE(parse.line);
+    EXPECT_NE(parse.error.find("not a regular file"), std::string::npos) << parse.error;
+}
+
+TEST_F(LineFileBound, AFileLargerThanTheBoundIsRefusedUnread) {
+    const auto file = m_dir / "line.json";
+    const std::string empty = "{\"meters\": []}";
+    std::ofstream(file) << empty;
+    std::filesystem::resize_file(file, kMaxLineFileBytes + 1);
+    const auto parse = loadSimLine(file);
+    EXPECT_FALSE(parse.line);
+    EXPECT_NE(parse.error.find("more than a line file may hold"), std::string::npos) << parse.error;
+    std::filesystem::resize_file(file, empty.size());
+    EXPECT_TRUE(loadSimLine(file).line) << loadSimLine(file).error;
+}
+
+TEST_F(LineFileBound, AFolderOrNothingIsRefused) {
+    EXPECT_NE(loadSimLine(m_dir).error.find("not a regular file"), std::string::npos);
+    EXPECT_NE(loadSimLine(m_dir / "none.json").error.find("no such file"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cardenor::sim
