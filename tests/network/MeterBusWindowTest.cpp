@@ -962,6 +962,8 @@ private slots:
         QVERIFY(bank1.find(std::string("\x78\x56\x34\x12", 4)) != std::string::npos);
         QVERIFY(bank1.find(std::string("\x2B\x7E\x15\x16\x28\xAE\xD2\xA6\xAB\xF7\x15\x88\x09\xCF\x4F\x3C", 16)) !=
                 std::string::npos);
+    }
+
     void readFromConverterShowsTheValuesInTheirRows() {
         writeNetwork(sample());
         open();

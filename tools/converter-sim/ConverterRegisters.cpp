@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "common/HexText.h"
-#include "scan/RecordParser.h"
-#include "scan/WiredTelegramDecoder.h"
+#include "mbusprotocol/RecordParser.h"
+#include "mbusprotocol/WiredTelegramDecoder.h"
 
 namespace cardenor::sim {
 
