@@ -139,7 +139,7 @@ TEST_F(CliDecodeWireless, WrongLengthIsRefused) {
                          "the datagram has 76)"))
         << r.err;
     const CliRun guessed = run({mode7Hex() + " 00 50 00"});  // one byte too many for a Telit datagram
-    EXPECT_EQ(guessed.exitCode, 3);
+    EXPECT_EQ(guessed.exitCode, 1);
     EXPECT_EQ(guessed.out, "");
     EXPECT_TRUE(contains(guessed.err,
                          "telegram refused: wrong length (L field 4B announces 76 bytes for a bare frame, 78 for a "
@@ -165,7 +165,7 @@ TEST_F(CliDecodeWireless, TheLengthTellsABareFrameFromATelitDatagram) {
     EXPECT_TRUE(contains(t.out, "  RSSI:              -82 dBm\n")) << t.out;
 
     // --module still decides: the bare frame read as a Telit datagram lacks two bytes.
-    EXPECT_EQ(run({"--module", "telit", hexText(bare)}).exitCode, 3);
+    EXPECT_EQ(run({"--module", "telit", hexText(bare)}).exitCode, 1);
 }
 
 TEST_F(CliDecodeWireless, IdentificationsAbove7FFFFFFFAreUnsignedAndAsPrinted) {
@@ -177,7 +177,8 @@ TEST_F(CliDecodeWireless, IdentificationsAbove7FFFFFFFAreUnsignedAndAsPrinted) {
     EXPECT_TRUE(contains(r.out, R"("ALA_Address": 2271560481, "ALA_Id": "87654321")")) << r.out;
     EXPECT_FALSE(contains(r.out, "-2023406815")) << r.out;
     const CliRun text = run({hexText(frame)});
-    EXPECT_TRUE(contains(text.out, "  Application layer: ELS 87654321, version 33, device type 03\n")) << text.out;
+    EXPECT_TRUE(contains(text.out, "  Application layer: ELS 87654321, version 33, device type 03 (gas)\n"))
+        << text.out;
 }
 
 // A mode 7 telegram longer than 128 bytes (nine encrypted blocks): logged in frame format B,
@@ -232,7 +233,7 @@ TEST_F(CliDecodeWireless, AWrongCrcIsRefusedAsSuchNeverAsAWrongKey) {
     auto sent = withCrcA(longMode7Frame());
     sent[60] ^= 0x10;  // a data byte of the fourth block
     const CliRun r = run({"--key", kKeyText, hexText(sent)});
-    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(contains(r.err, "telegram refused: CRC wrong in block 4 of " + std::to_string(sent.size()) +
                                     " bytes read as frame format A\n"))
