@@ -243,7 +243,9 @@ bool ScanNetworkWriter::addWireless(const TSlave_wMBus& meter, std::size_t k) {
     setNumber(node, "Send_SND_NKE", 0);
     setNumber(node, "Reset_App", 0);
     setNumber(node, "Cut_After", kWirelessTelegrams - 1);
-    if (!addNodeRegisters(node, 2, 1, name)) return false;
+    // As for a wired meter: the node state takes one register, the identification number (eight
+    // digits) two, so the meter's first value never lands on the identification's second register.
+    if (!addNodeRegisters(node, 1, 2, name)) return false;
     setNumber(node, "MBus_Type", 0);
     setNumber(node, "wMBus_ManID", meter.ALA_Manufacturer);
     setText(node, "wMBus_Add", identificationDocumentText(meter.ALA_Address));

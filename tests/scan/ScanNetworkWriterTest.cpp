@@ -112,7 +112,7 @@ TEST(ScanNetworkDocument, WirelessMeterWithPerNodeRegisters) {
     EXPECT_EQ(document,
               "<M-Bus_Network>"
               "<Nodo Node_Enable=\"1\" ID_Primary=\"1\" ID_Secondary=\"1\" Node_ID_Type=\"0\" Descrizione=\"KAM\" "
-              "Send_SND_NKE=\"0\" Reset_App=\"0\" Cut_After=\"2\" Node_State=\"100\" Ident_Num=\"102\" "
+              "Send_SND_NKE=\"0\" Reset_App=\"0\" Cut_After=\"2\" Node_State=\"100\" Ident_Num=\"101\" "
               "MBus_Type=\"0\" wMBus_ManID=\"11309\" wMBus_Add=\"0x90000001\" wMBus_Ver=\"27\" "
               "wMBus_DevType=\"22\" wMBus_En_Key=\"1\"" +
                   keys +
@@ -206,11 +206,11 @@ INSTANTIATE_TEST_SUITE_P(Options, WiredNodeRegisters,
                                            NodeRegisterCase{"IdentNumber", false, true, 0, 100, 102},
                                            NodeRegisterCase{"Neither", false, false, 0, 0, 100}),
                          [](const auto& info) { return std::string(info.param.name); });
-// Wireless: the node state takes two, the identification number one.
+// Wireless: the same, so the first value never lands on the identification number's second register.
 INSTANTIATE_TEST_SUITE_P(Options, WirelessNodeRegisters,
-                         ::testing::Values(NodeRegisterCase{"Both", true, true, 100, 102, 103},
-                                           NodeRegisterCase{"NodeState", true, false, 100, 0, 102},
-                                           NodeRegisterCase{"IdentNumber", false, true, 0, 100, 101},
+                         ::testing::Values(NodeRegisterCase{"Both", true, true, 100, 101, 103},
+                                           NodeRegisterCase{"NodeState", true, false, 100, 0, 101},
+                                           NodeRegisterCase{"IdentNumber", false, true, 0, 100, 102},
                                            NodeRegisterCase{"Neither", false, false, 0, 0, 100}),
                          [](const auto& info) { return std::string(info.param.name); });
 
