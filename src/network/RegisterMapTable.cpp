@@ -8,6 +8,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "common/ControlText.h"
 #include "i18n/MessageTable.h"
 #include "network/NetworkCodeTables.h"
 #include "network/NetworkModel.h"
@@ -95,22 +96,6 @@ RegisterMapRow unusedRow(const MessageTable& m, int first, int last) {
     return row;
 }
 
-// Document texts in a terminal: control characters shown as \xNN, never sent raw.
-std::string printable(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", u);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string csvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string out = "\"";
@@ -138,7 +123,7 @@ std::string jsonString(std::string_view text) {
 
 std::string htmlText(std::string_view text) {
     std::string out;
-    for (const char c : printable(text)) {
+    for (const char c : escapeControls(text)) {
         switch (c) {
             case '&':
                 out += "&amp;";
@@ -266,8 +251,8 @@ std::string registerMapText(const MessageTable& m, const std::vector<RegisterMap
     lines.push_back(header);
     for (const auto& row : rows) {
         std::vector<std::string> cells;
-        for (const auto c : kShown) cells.push_back(printable(row.cell(c)));
-        if (row.conflict) cells.back() += "  !! " + printable(row.cell(C::Conflict));
+        for (const auto c : kShown) cells.push_back(escapeControls(row.cell(c)));
+        if (row.conflict) cells.back() += "  !! " + escapeControls(row.cell(C::Conflict));
         lines.push_back(std::move(cells));
     }
     for (const auto& cells : lines)

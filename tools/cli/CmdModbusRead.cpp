@@ -12,6 +12,7 @@
 #include "CommandHelp.h"
 #include "Commands.h"
 #include "JsonWriter.h"
+#include "common/ControlText.h"
 #include "common/NumberText.h"
 #include "modbus/MapReader.h"
 #include "modbus/ProjectTarget.h"
@@ -27,22 +28,6 @@ constexpr const char* kPrefix = "cardenor-cli: modbus-read: ";
 
 volatile std::sig_atomic_t g_stop = 0;
 void onStop(int) { g_stop = 1; }
-
-// Document texts in a terminal: control characters shown as \xNN, never sent raw.
-std::string printable(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", u);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 std::string registersText(const ReadBlock& b) {
     return b.count == 1 ? std::to_string(b.first)
@@ -77,8 +62,9 @@ void printText(const std::vector<ReadBlock>& blocks, const MapReading& reading) 
         const auto& r = reading.blocks[i];
         std::string value = shownValue(r);
         if (r.scale) value += " (scale " + std::to_string(*r.scale) + ")";
-        rows.push_back({registersText(b), printable(b.node), printable(b.variable.empty() ? b.what : b.variable), r.raw,
-                        printable(value), printable(b.unit)});
+        rows.push_back({registersText(b), escapeControls(b.node),
+                        escapeControls(b.variable.empty() ? b.what : b.variable), r.raw, escapeControls(value),
+                        escapeControls(b.unit)});
     }
     std::array<std::size_t, 6> width{};
     for (const auto& row : rows)
@@ -271,8 +257,9 @@ int cmdModbusRead(CliArgs& args) {
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             const auto& r = reading.blocks[i];
             if (!r.asked || r.read) continue;
-            std::cerr << kPrefix << "register " << registersText(blocks[i]) << " (node " << printable(blocks[i].node)
-                      << (blocks[i].variable.empty() ? "" : ", variable " + printable(blocks[i].variable))
+            std::cerr << kPrefix << "register " << registersText(blocks[i]) << " (node "
+                      << escapeControls(blocks[i].node)
+                      << (blocks[i].variable.empty() ? "" : ", variable " + escapeControls(blocks[i].variable))
                       << ") not read: " << errorText(r.error) << "\n";
         }
         if (!reading.complete()) {
