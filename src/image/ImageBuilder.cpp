@@ -4,6 +4,7 @@
 
 #include "base/DeviceCatalog.h"
 #include "common/NumberText.h"
+#include "common/ParGenElements.h"
 #include "image/DualImageWriter.h"
 #include "image/ImageBuildError.h"
 #include "image/NetworkImageWriter.h"
@@ -50,10 +51,10 @@ void ImageBuilder::noteDocuments(const ProjectDocuments& docs) {
     // The device variant comes from "Sel_Dev" as a plain decimal number; any other text selects
     // variant 0 and so the other image layout and updater.
     if (deviceModel(m_deviceType).variants.empty()) return;
-    const auto text = ParGenValues(docs.parGenRoot()).text("Sel_Dev");
+    const auto text = ParGenValues(docs.parGenRoot()).text(pargen::Sel_Dev);
     if (!text) return;
     const bool decimal = !text->empty() && text->find_first_of("$xX") == std::string_view::npos && parseInt32(*text);
-    if (!decimal) m_leftOut.add({LeftOut::Kind::ParGenNotANumber, 0, "Sel_Dev", std::string(*text), "0"});
+    if (!decimal) m_leftOut.add({LeftOut::Kind::ParGenNotANumber, 0, pargen::Sel_Dev, std::string(*text), "0"});
 }
 
 void ImageBuilder::Build_Network_Set(const ProjectDocuments& docs) {

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "common/NumberText.h"
+#include "common/ParGenElements.h"
 #include "common/XmlText.h"
 #include "params/ParGenDocument.h"
 
@@ -11,7 +12,7 @@ namespace cardenor {
 
 namespace {
 
-constexpr const char* kPortElement = "Sel_Dev_MBus_Present";
+constexpr const char* kPortElement = pargen::Sel_Dev_MBus_Present;
 
 bool portAlwaysPresent(int deviceType) {
     return deviceType == 1 || deviceType == 1001 || deviceType == 2 || deviceType == 3;
