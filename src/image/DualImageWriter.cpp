@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/DeviceCapabilities.h"
 #include "common/ParGenElements.h"
 #include "image/CodeTables.h"
 #include "image/ImageCursor.h"
@@ -118,7 +119,8 @@ std::size_t DualImageWriter::build(ImageBuffer& buffer, bool ethernet) {
             pg.noteIfNotANumber(pargen::Use_Fix_C_Field_Value, "0");
             fixC += (!pg.number(pargen::Use_Fix_C_Field_Value) || *fixValue == "0") ? 91 : 123;
             b.set32(TDual_Block::Fix_C_Field, fixC);
-            if (m_deviceType == 1 && requestType == 0 && pg.textIs(pargen::Reply_Exception_Until_First_Read, "1"))
+            if (deviceCapabilities(m_deviceType).exceptionUntilFirstRead && requestType == 0 &&
+                pg.textIs(pargen::Reply_Exception_Until_First_Read, "1"))
                 b.set8(TDual_Block::Exception_Until_First_Read, 1);
         }
     }

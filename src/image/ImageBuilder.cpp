@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/DeviceCapabilities.h"
 #include "base/DeviceCatalog.h"
 #include "common/NumberText.h"
 #include "common/ParGenElements.h"
@@ -16,11 +17,12 @@ namespace cardenor::image {
 ImageBuilder::ImageBuilder(int deviceType, int deviceVariant)
     : m_deviceType(deviceType), m_deviceVariant(deviceVariant) {}
 
-bool ImageBuilder::isDualProcessor() const { return m_deviceType == 1 || m_deviceType == 1001; }
+bool ImageBuilder::isDualProcessor() const { return deviceCapabilities(m_deviceType).dualProcessor; }
 
 bool ImageBuilder::usesSingleBank(int deviceType, int deviceVariant) {
-    if (deviceType == 4 || deviceType == 5) return true;
-    return (deviceType == 2 || deviceType == 3) && deviceVariant != 1;
+    // The serial-only models, and the models whose Ethernet port comes with variant 1 in any other variant.
+    if (isValidDeviceType(deviceType) && deviceModel(deviceType).updatePath == UpdatePath::Serial) return true;
+    return deviceCapabilities(deviceType).ethernetByVariant && deviceVariant != 1;
 }
 
 bool ImageBuilder::usesSingleBank() const { return usesSingleBank(m_deviceType, m_deviceVariant); }

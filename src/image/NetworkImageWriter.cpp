@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/DeviceCapabilities.h"
 #include "common/ParGenElements.h"
 #include "image/CodeTables.h"
 #include "image/FormatLimits.h"
@@ -16,12 +17,6 @@ namespace cardenor::image {
 
 namespace {
 
-bool isOneOf(int type, std::initializer_list<int> types) {
-    for (const int t : types)
-        if (t == type) return true;
-    return false;
-}
-
 std::size_t variableCount(const std::vector<TNodo>& nodes) {
     std::size_t n = 0;
     for (const auto& node : nodes) n += node.Vars.size();
@@ -35,7 +30,7 @@ std::uint8_t low8(std::int32_t v) { return static_cast<std::uint8_t>(static_cast
 bool NetworkImageWriter::wirePortPresent() const {
     // Types 1, 2 and 3 always have their wired M-Bus port; so has the second brand's edition
     // of type 1, whose network holds only wired nodes.
-    if (isOneOf(m_deviceType, {1, 1001, 2, 3})) return true;
+    if (deviceCapabilities(m_deviceType).wiredPortAlways) return true;
     if (!m_docs.hasParGen()) return false;
     return ParGenValues(m_docs.parGenRoot(), m_leftOut).numberOr(pargen::Sel_Dev_MBus_Present, 0) == 1;
 }
@@ -50,7 +45,7 @@ std::size_t NetworkImageWriter::Write_Network_Image(std::uint32_t baseAddress, s
     NodeReadRules rules;
     rules.nodeTypes = true;
     rules.wiredNodes = wirePortPresent();
-    rules.radio = isOneOf(m_deviceType, {6, 7, 1007});
+    rules.radio = deviceCapabilities(m_deviceType).wirelessMBus;
     NetworkNodes nodes;
     if (m_docs.hasMBus()) nodes = NodeReader::read(m_docs.mbusRoot(), rules, m_leftOut);
 
@@ -130,7 +125,7 @@ std::size_t NetworkImageWriter::Write_Network_Image(std::uint32_t baseAddress, s
 
 void NetworkImageWriter::writeGeneralParameters(ImageCursor& out, const NetworkNodes& nodes) {
     const ParGenValues pg(m_docs.parGenRoot(), m_leftOut);
-    const int type = m_deviceType;
+    const DeviceCapabilities& can = deviceCapabilities(m_deviceType);
     auto& par = m_parameters;
 
     // Ethernet addressing. The section keeps the gateway as stored; the record holds
@@ -159,7 +154,7 @@ void NetworkImageWriter::writeGeneralParameters(ImageCursor& out, const NetworkN
 
     // Modbus TCP.
     std::uint32_t port = 502;
-    if (isOneOf(type, {1, 1001, 7, 1007})) {
+    if (can.modbusTcp) {
         port = static_cast<std::uint32_t>(pg.required(pargen::TCP_Port));
         const auto minutes = static_cast<std::uint32_t>(pg.numberOr(pargen::TCP_Conn_TimeOut, 2));
         par.set32(TPar_Block::TCP_Timeout_ms, minutes * 60000u);
@@ -176,10 +171,10 @@ void NetworkImageWriter::writeGeneralParameters(ImageCursor& out, const NetworkN
     out.u8(low8(meterPar));
     par.setPortParity(TPar_Block::MeterPort, parityCode(meterPar));
 
-    if (isOneOf(type, {1, 2, 3})) {
+    if (can.requestTypeInNetwork) {
         const std::int32_t requestType = pg.required(pargen::Meter_Req_Type);
         out.u8(low8(requestType));
-        if (type == 1 && requestType == 0 && pg.textIs(pargen::Reply_Exception_Until_First_Read, "1"))
+        if (can.exceptionUntilFirstRead && requestType == 0 && pg.textIs(pargen::Reply_Exception_Until_First_Read, "1"))
             par.set8(TPar_Block::Exception_Until_First_Read, 1);
     } else {
         out.u8(0);
@@ -202,7 +197,7 @@ void NetworkImageWriter::writeGeneralParameters(ImageCursor& out, const NetworkN
     out.u32(static_cast<std::uint32_t>(delay));
 
     // The Modbus serial slave.
-    if (isOneOf(type, {2, 3, 6})) {
+    if (can.serialSlaveInNetwork) {
         par.setPortBaud(TPar_Block::ModbusPort, modbusBaudRate(pg.requiredElement(pargen::Mod_Baud, 7)));
         par.setPortParity(TPar_Block::ModbusPort, parityCode(pg.requiredElement(pargen::Mod_Par, 0)));
         par.set32(TPar_Block::Mod_Id, low8(pg.requiredElement(pargen::Mod_Id, 1)));
@@ -222,7 +217,7 @@ void NetworkImageWriter::writeGeneralParameters(ImageCursor& out, const NetworkN
               static_cast<std::uint32_t>(pg.numberOr(pargen::Meter_Extention_TimeOut, 0)));
     par.set8(TPar_Block::Reset_24H, pg.textIs(pargen::Reset_24H, "1") ? 1 : 0);
 
-    if (isOneOf(type, {1, 7, 1007})) par.set8(TPar_Block::Slave_Interface, 2);
+    if (can.tcpSlaveInterface) par.set8(TPar_Block::Slave_Interface, 2);
     par.setPortBaud(TPar_Block::FixedPort, 19200);
     par.setPortParity(TPar_Block::FixedPort, 0);
     par.setPortStopBits(TPar_Block::FixedPort, 1);
@@ -231,7 +226,7 @@ void NetworkImageWriter::writeGeneralParameters(ImageCursor& out, const NetworkN
     par.set8(TPar_Block::Radio_Settings + 1, 5);
     par.set8(TPar_Block::Radio_Settings + 2, 5);
 
-    if (isOneOf(type, {1, 1001})) par.set16(TPar_Block::DHCP, pg.textIs(pargen::Eth_Conn_DHCP_Cable, "1") ? 1 : 0);
+    if (can.dhcp) par.set16(TPar_Block::DHCP, pg.textIs(pargen::Eth_Conn_DHCP_Cable, "1") ? 1 : 0);
 }
 
 }  // namespace cardenor::image

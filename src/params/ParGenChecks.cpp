@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/DeviceCapabilities.h"
 #include "common/NumberText.h"
 #include "common/ParGenElements.h"
 #include "i18n/MessageTable.h"
@@ -81,7 +82,7 @@ std::vector<ParGenValueCheck> parGenValueChecks(const ParGenFields& f, int devic
             c.range(pargen::Meter_Req_Delay, f.Meter_Req_Delay, 0, 65535, kMsgDelay);
             c.require(pargen::Mod_StopBit, stopBits, stopBitsValid(f), kMsgTwoStopBits);
             c.range(pargen::Meter_Extention_TimeOut, f.Meter_Extention_TimeOut, 0, 5000, kMsgExtTimeOut);
-            if ((deviceType == 2 || deviceType == 3) && f.Sel_Dev == 1) c.addresses(f, 355);
+            if (deviceCapabilities(deviceType).ethernetByVariant && f.Sel_Dev == 1) c.addresses(f, 355);
             break;
         case 6:
             c.range(pargen::Mod_Id, f.Mod_Id, 1, 247, kMsgModId);

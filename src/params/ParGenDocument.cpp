@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include "base/DeviceCapabilities.h"
 #include "base/DeviceCatalog.h"
 #include "common/AtomicFile.h"
 #include "common/NumberText.h"
@@ -281,14 +282,14 @@ std::optional<std::string> ParGenDocument::text(std::string_view element) const 
 std::string meterReqTypeText(int pollsEntry, int deviceType) {
     if (pollsFixedCyclic(deviceType)) return "0";
     if (pollsEntry == kPollsOnRequest) return "1";
-    if (deviceType == 2 || deviceType == 3) return pollsEntry == kPollsCyclic ? "0" : "2";
+    if (deviceCapabilities(deviceType).passivePolling) return pollsEntry == kPollsCyclic ? "0" : "2";
     return "0";
 }
 
 int pollsEntryFromMeterReqType(const std::optional<std::string>& text, int deviceType) {
     if (pollsFixedCyclic(deviceType)) return kPollsCyclic;
     if (!text || *text == "1") return kPollsOnRequest;
-    if (deviceType == 2 || deviceType == 3) return *text == "0" ? kPollsCyclic : kPollsPassive;
+    if (deviceCapabilities(deviceType).passivePolling) return *text == "0" ? kPollsCyclic : kPollsPassive;
     return kPollsCyclic;
 }
 

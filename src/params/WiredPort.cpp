@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 #include <system_error>
 
+#include "base/DeviceCapabilities.h"
 #include "common/NumberText.h"
 #include "common/ParGenElements.h"
 #include "common/XmlText.h"
@@ -14,9 +15,7 @@ namespace {
 
 constexpr const char* kPortElement = pargen::Sel_Dev_MBus_Present;
 
-bool portAlwaysPresent(int deviceType) {
-    return deviceType == 1 || deviceType == 1001 || deviceType == 2 || deviceType == 3;
-}
+bool portAlwaysPresent(int deviceType) { return deviceCapabilities(deviceType).wiredPortAlways; }
 
 }  // namespace
 
