@@ -9,6 +9,7 @@
 #include "base/Settings.h"
 #include "common/AtomicFile.h"
 #include "common/NumberText.h"
+#include "common/ParGenElements.h"
 #include "common/XmlText.h"
 #include "i18n/LanguageFile.h"
 
@@ -189,7 +190,7 @@ int readDeviceVariant(const AppState& state) {
     if (state.model().variants.empty()) return 0;
     pugi::xml_document doc;
     if (!loadXmlFile(state.File_ParGen, doc)) return 0;
-    const auto text = childText(firstElement(doc), "Sel_Dev");
+    const auto text = childText(firstElement(doc), pargen::Sel_Dev);
     if (!text) return 0;
     // Read as a plain decimal integer.
     if (text->empty() || text->find_first_of("$xX") != std::string::npos) return 0;

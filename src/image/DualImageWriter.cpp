@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "base/DeviceCapabilities.h"
+#include "common/ParGenElements.h"
 #include "image/CodeTables.h"
 #include "image/ImageCursor.h"
 #include "image/ImageRecords.h"
@@ -72,17 +74,18 @@ std::size_t DualImageWriter::build(ImageBuffer& buffer, bool ethernet) {
 
     if (m_docs.hasParGen()) {
         const ParGenValues pg(m_docs.parGenRoot(), m_leftOut);
-        static constexpr std::array<const char*, 12> kAddress{"IP_1", "IP_2", "IP_3", "IP_4", "SM_1", "SM_2",
-                                                              "SM_3", "SM_4", "GA_1", "GA_2", "GA_3", "GA_4"};
+        static constexpr std::array<const char*, 12> kAddress{pargen::IP_1, pargen::IP_2, pargen::IP_3, pargen::IP_4,
+                                                              pargen::SM_1, pargen::SM_2, pargen::SM_3, pargen::SM_4,
+                                                              pargen::GA_1, pargen::GA_2, pargen::GA_3, pargen::GA_4};
         std::array<std::uint8_t, 12> address{};
         for (std::size_t i = 0; i < address.size(); ++i) address[i] = low8(pg.required(kAddress[i]));
-        const std::int32_t gatEnable = pg.required("Gat_Enable");
-        const std::int32_t port = pg.required("TCP_Port");
-        const std::int32_t timeout = pg.numberOr("TCP_Conn_TimeOut", 2);
-        const std::int32_t meterBaud = pg.required("Meter_Baud");
-        const std::int32_t meterPar = pg.required("Meter_Par");
-        const std::int32_t requestType = pg.required("Meter_Req_Type");
-        const std::int32_t delay = pg.required("Meter_Req_Delay");
+        const std::int32_t gatEnable = pg.required(pargen::Gat_Enable);
+        const std::int32_t port = pg.required(pargen::TCP_Port);
+        const std::int32_t timeout = pg.numberOr(pargen::TCP_Conn_TimeOut, 2);
+        const std::int32_t meterBaud = pg.required(pargen::Meter_Baud);
+        const std::int32_t meterPar = pg.required(pargen::Meter_Par);
+        const std::int32_t requestType = pg.required(pargen::Meter_Req_Type);
+        const std::int32_t delay = pg.required(pargen::Meter_Req_Delay);
 
         out.bytes(address.data(), address.size());
         out.u8(low8(gatEnable));
@@ -93,7 +96,7 @@ std::size_t DualImageWriter::build(ImageBuffer& buffer, bool ethernet) {
         out.u16(static_cast<std::uint32_t>(delay));
         out.u8(static_cast<std::uint32_t>(nodes.size()));
         out.u16(static_cast<std::uint32_t>(variables));
-        out.u8(low8(pg.numberOr("Node_State", 255)));
+        out.u8(low8(pg.numberOr(pargen::Node_State, 255)));
 
         if (ethernet) {
             auto& b = m_block;
@@ -111,12 +114,13 @@ std::size_t DualImageWriter::build(ImageBuffer& buffer, bool ethernet) {
             b.set16(TDual_Block::TCP_Port, static_cast<std::uint32_t>(port));
             b.set16(TDual_Block::TCP_Port_2, static_cast<std::uint32_t>(port));
             b.set32(TDual_Block::TCP_Timeout_ms, static_cast<std::uint32_t>(timeout) * 60000u);
-            std::uint32_t fixC = pg.textIs("Enable_Use_Fix_C_Field", "1") ? 128 : 0;
-            const auto fixValue = pg.text("Use_Fix_C_Field_Value");
-            pg.noteIfNotANumber("Use_Fix_C_Field_Value", "0");
-            fixC += (!pg.number("Use_Fix_C_Field_Value") || *fixValue == "0") ? 91 : 123;
+            std::uint32_t fixC = pg.textIs(pargen::Enable_Use_Fix_C_Field, "1") ? 128 : 0;
+            const auto fixValue = pg.text(pargen::Use_Fix_C_Field_Value);
+            pg.noteIfNotANumber(pargen::Use_Fix_C_Field_Value, "0");
+            fixC += (!pg.number(pargen::Use_Fix_C_Field_Value) || *fixValue == "0") ? 91 : 123;
             b.set32(TDual_Block::Fix_C_Field, fixC);
-            if (m_deviceType == 1 && requestType == 0 && pg.textIs("Reply_Exception_Until_First_Read", "1"))
+            if (deviceCapabilities(m_deviceType).exceptionUntilFirstRead && requestType == 0 &&
+                pg.textIs(pargen::Reply_Exception_Until_First_Read, "1"))
                 b.set8(TDual_Block::Exception_Until_First_Read, 1);
         }
     }

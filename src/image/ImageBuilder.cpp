@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "base/DeviceCapabilities.h"
 #include "base/DeviceCatalog.h"
 #include "common/NumberText.h"
+#include "common/ParGenElements.h"
 #include "image/DualImageWriter.h"
 #include "image/ImageBuildError.h"
 #include "image/NetworkImageWriter.h"
@@ -15,11 +17,12 @@ namespace cardenor::image {
 ImageBuilder::ImageBuilder(int deviceType, int deviceVariant)
     : m_deviceType(deviceType), m_deviceVariant(deviceVariant) {}
 
-bool ImageBuilder::isDualProcessor() const { return m_deviceType == 1 || m_deviceType == 1001; }
+bool ImageBuilder::isDualProcessor() const { return deviceCapabilities(m_deviceType).dualProcessor; }
 
 bool ImageBuilder::usesSingleBank(int deviceType, int deviceVariant) {
-    if (deviceType == 4 || deviceType == 5) return true;
-    return (deviceType == 2 || deviceType == 3) && deviceVariant != 1;
+    // The serial-only models, and the models whose Ethernet port comes with variant 1 in any other variant.
+    if (isValidDeviceType(deviceType) && deviceModel(deviceType).updatePath == UpdatePath::Serial) return true;
+    return deviceCapabilities(deviceType).ethernetByVariant && deviceVariant != 1;
 }
 
 bool ImageBuilder::usesSingleBank() const { return usesSingleBank(m_deviceType, m_deviceVariant); }
@@ -50,10 +53,10 @@ void ImageBuilder::noteDocuments(const ProjectDocuments& docs) {
     // The device variant comes from "Sel_Dev" as a plain decimal number; any other text selects
     // variant 0 and so the other image layout and updater.
     if (deviceModel(m_deviceType).variants.empty()) return;
-    const auto text = ParGenValues(docs.parGenRoot()).text("Sel_Dev");
+    const auto text = ParGenValues(docs.parGenRoot()).text(pargen::Sel_Dev);
     if (!text) return;
     const bool decimal = !text->empty() && text->find_first_of("$xX") == std::string_view::npos && parseInt32(*text);
-    if (!decimal) m_leftOut.add({LeftOut::Kind::ParGenNotANumber, 0, "Sel_Dev", std::string(*text), "0"});
+    if (!decimal) m_leftOut.add({LeftOut::Kind::ParGenNotANumber, 0, pargen::Sel_Dev, std::string(*text), "0"});
 }
 
 void ImageBuilder::Build_Network_Set(const ProjectDocuments& docs) {

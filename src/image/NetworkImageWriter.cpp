@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "base/DeviceCapabilities.h"
+#include "common/ParGenElements.h"
 #include "image/CodeTables.h"
 #include "image/FormatLimits.h"
 #include "image/ImageBuildError.h"
@@ -14,12 +16,6 @@
 namespace cardenor::image {
 
 namespace {
-
-bool isOneOf(int type, std::initializer_list<int> types) {
-    for (const int t : types)
-        if (t == type) return true;
-    return false;
-}
 
 std::size_t variableCount(const std::vector<TNodo>& nodes) {
     std::size_t n = 0;
@@ -34,9 +30,9 @@ std::uint8_t low8(std::int32_t v) { return static_cast<std::uint8_t>(static_cast
 bool NetworkImageWriter::wirePortPresent() const {
     // Types 1, 2 and 3 always have their wired M-Bus port; so has the second brand's edition
     // of type 1, whose network holds only wired nodes.
-    if (isOneOf(m_deviceType, {1, 1001, 2, 3})) return true;
+    if (deviceCapabilities(m_deviceType).wiredPortAlways) return true;
     if (!m_docs.hasParGen()) return false;
-    return ParGenValues(m_docs.parGenRoot(), m_leftOut).numberOr("Sel_Dev_MBus_Present", 0) == 1;
+    return ParGenValues(m_docs.parGenRoot(), m_leftOut).numberOr(pargen::Sel_Dev_MBus_Present, 0) == 1;
 }
 
 std::size_t NetworkImageWriter::Write_Network_Image(std::uint32_t baseAddress, std::size_t start, ImageBuffer& buffer) {
@@ -49,7 +45,7 @@ std::size_t NetworkImageWriter::Write_Network_Image(std::uint32_t baseAddress, s
     NodeReadRules rules;
     rules.nodeTypes = true;
     rules.wiredNodes = wirePortPresent();
-    rules.radio = isOneOf(m_deviceType, {6, 7, 1007});
+    rules.radio = deviceCapabilities(m_deviceType).wirelessMBus;
     NetworkNodes nodes;
     if (m_docs.hasMBus()) nodes = NodeReader::read(m_docs.mbusRoot(), rules, m_leftOut);
 
@@ -129,19 +125,19 @@ std::size_t NetworkImageWriter::Write_Network_Image(std::uint32_t baseAddress, s
 
 void NetworkImageWriter::writeGeneralParameters(ImageCursor& out, const NetworkNodes& nodes) {
     const ParGenValues pg(m_docs.parGenRoot(), m_leftOut);
-    const int type = m_deviceType;
+    const DeviceCapabilities& can = deviceCapabilities(m_deviceType);
     auto& par = m_parameters;
 
     // Ethernet addressing. The section keeps the gateway as stored; the record holds
     // 255.255.255.255 when no gateway is in use.
-    static constexpr std::array<const char*, 4> kIp{"IP_1", "IP_2", "IP_3", "IP_4"};
-    static constexpr std::array<const char*, 4> kSm{"SM_1", "SM_2", "SM_3", "SM_4"};
-    static constexpr std::array<const char*, 4> kGa{"GA_1", "GA_2", "GA_3", "GA_4"};
+    const auto& kIp = pargen::kIpAddress;
+    const auto& kSm = pargen::kSubnetMask;
+    const auto& kGa = pargen::kGateway;
     std::array<std::uint8_t, 4> ip{}, sm{}, ga{};
     for (std::size_t i = 0; i < 4; ++i) ip[i] = low8(pg.required(kIp[i]));
     for (std::size_t i = 0; i < 4; ++i) sm[i] = low8(pg.required(kSm[i]));
     for (std::size_t i = 0; i < 4; ++i) ga[i] = low8(pg.required(kGa[i]));
-    const std::int32_t gatEnable = pg.required("Gat_Enable");
+    const std::int32_t gatEnable = pg.required(pargen::Gat_Enable);
     out.bytes(ip.data(), 4);
     out.bytes(sm.data(), 4);
     out.bytes(ga.data(), 4);
@@ -158,9 +154,9 @@ void NetworkImageWriter::writeGeneralParameters(ImageCursor& out, const NetworkN
 
     // Modbus TCP.
     std::uint32_t port = 502;
-    if (isOneOf(type, {1, 1001, 7, 1007})) {
-        port = static_cast<std::uint32_t>(pg.required("TCP_Port"));
-        const auto minutes = static_cast<std::uint32_t>(pg.numberOr("TCP_Conn_TimeOut", 2));
+    if (can.modbusTcp) {
+        port = static_cast<std::uint32_t>(pg.required(pargen::TCP_Port));
+        const auto minutes = static_cast<std::uint32_t>(pg.numberOr(pargen::TCP_Conn_TimeOut, 2));
         par.set32(TPar_Block::TCP_Timeout_ms, minutes * 60000u);
     }
     out.u16(port);
@@ -168,32 +164,32 @@ void NetworkImageWriter::writeGeneralParameters(ImageCursor& out, const NetworkN
     par.set16(TPar_Block::TCP_Port_2, port);
 
     // The wired meter bus.
-    const std::int32_t meterBaud = pg.required("Meter_Baud");
+    const std::int32_t meterBaud = pg.required(pargen::Meter_Baud);
     out.u8(low8(meterBaud));
     par.setPortBaud(TPar_Block::MeterPort, meterBaudRate(meterBaud));
-    const std::int32_t meterPar = pg.required("Meter_Par");
+    const std::int32_t meterPar = pg.required(pargen::Meter_Par);
     out.u8(low8(meterPar));
     par.setPortParity(TPar_Block::MeterPort, parityCode(meterPar));
 
-    if (isOneOf(type, {1, 2, 3})) {
-        const std::int32_t requestType = pg.required("Meter_Req_Type");
+    if (can.requestTypeInNetwork) {
+        const std::int32_t requestType = pg.required(pargen::Meter_Req_Type);
         out.u8(low8(requestType));
-        if (type == 1 && requestType == 0 && pg.textIs("Reply_Exception_Until_First_Read", "1"))
+        if (can.exceptionUntilFirstRead && requestType == 0 && pg.textIs(pargen::Reply_Exception_Until_First_Read, "1"))
             par.set8(TPar_Block::Exception_Until_First_Read, 1);
     } else {
         out.u8(0);
     }
 
-    const std::int32_t delay = pg.required("Meter_Req_Delay");
+    const std::int32_t delay = pg.required(pargen::Meter_Req_Delay);
     out.u16(static_cast<std::uint32_t>(delay));
     out.u8(static_cast<std::uint32_t>(nodes.wired.size()));
     out.u16(static_cast<std::uint32_t>(variableCount(nodes.wired)));
-    out.u8(low8(pg.numberOr("Node_State", 255)));
+    out.u8(low8(pg.numberOr(pargen::Node_State, 255)));
 
-    std::uint32_t fixC = pg.textIs("Enable_Use_Fix_C_Field", "1") ? 128 : 0;
-    const auto fixValue = pg.text("Use_Fix_C_Field_Value");
-    pg.noteIfNotANumber("Use_Fix_C_Field_Value", "0");
-    fixC += (!pg.number("Use_Fix_C_Field_Value") || *fixValue == "0") ? 91 : 123;
+    std::uint32_t fixC = pg.textIs(pargen::Enable_Use_Fix_C_Field, "1") ? 128 : 0;
+    const auto fixValue = pg.text(pargen::Use_Fix_C_Field_Value);
+    pg.noteIfNotANumber(pargen::Use_Fix_C_Field_Value, "0");
+    fixC += (!pg.number(pargen::Use_Fix_C_Field_Value) || *fixValue == "0") ? 91 : 123;
     par.set32(TPar_Block::Fix_C_Field, fixC);
 
     out.u8(static_cast<std::uint32_t>(nodes.wireless.size()));
@@ -201,12 +197,12 @@ void NetworkImageWriter::writeGeneralParameters(ImageCursor& out, const NetworkN
     out.u32(static_cast<std::uint32_t>(delay));
 
     // The Modbus serial slave.
-    if (isOneOf(type, {2, 3, 6})) {
-        par.setPortBaud(TPar_Block::ModbusPort, modbusBaudRate(pg.requiredElement("Mod_Baud", 7)));
-        par.setPortParity(TPar_Block::ModbusPort, parityCode(pg.requiredElement("Mod_Par", 0)));
-        par.set32(TPar_Block::Mod_Id, low8(pg.requiredElement("Mod_Id", 1)));
-        const auto stopBit = pg.number("Mod_StopBit");
-        pg.noteIfNotANumber("Mod_StopBit", "0");
+    if (can.serialSlaveInNetwork) {
+        par.setPortBaud(TPar_Block::ModbusPort, modbusBaudRate(pg.requiredElement(pargen::Mod_Baud, 7)));
+        par.setPortParity(TPar_Block::ModbusPort, parityCode(pg.requiredElement(pargen::Mod_Par, 0)));
+        par.set32(TPar_Block::Mod_Id, low8(pg.requiredElement(pargen::Mod_Id, 1)));
+        const auto stopBit = pg.number(pargen::Mod_StopBit);
+        pg.noteIfNotANumber(pargen::Mod_StopBit, "0");
         std::int64_t stopBits = stopBit ? std::int64_t{*stopBit} + 1 : 1;
         if (stopBits > 2) stopBits = 1;
         par.setPortStopBits(TPar_Block::ModbusPort, static_cast<std::uint32_t>(stopBits));
@@ -214,13 +210,14 @@ void NetworkImageWriter::writeGeneralParameters(ImageCursor& out, const NetworkN
     }
 
     // Wireless M-Bus receiver and general options.
-    par.set8(TPar_Block::Radio_Mode, radioModeCode(pg.numberOr("wMBus_Mode", -1, "0")));
-    par.set8(TPar_Block::Radio_Channel, low8(pg.numberOr("wMBus_Radio_Channel", 0)));
-    par.set8(TPar_Block::Float_Words_Order, low8(pg.numberOr("MBus_Convert_Float_Option_Words_Order", 0)));
-    par.set32(TPar_Block::Meter_Ext_Timeout, static_cast<std::uint32_t>(pg.numberOr("Meter_Extention_TimeOut", 0)));
-    par.set8(TPar_Block::Reset_24H, pg.textIs("Reset_24H", "1") ? 1 : 0);
+    par.set8(TPar_Block::Radio_Mode, radioModeCode(pg.numberOr(pargen::wMBus_Mode, -1, "0")));
+    par.set8(TPar_Block::Radio_Channel, low8(pg.numberOr(pargen::wMBus_Radio_Channel, 0)));
+    par.set8(TPar_Block::Float_Words_Order, low8(pg.numberOr(pargen::MBus_Convert_Float_Option_Words_Order, 0)));
+    par.set32(TPar_Block::Meter_Ext_Timeout,
+              static_cast<std::uint32_t>(pg.numberOr(pargen::Meter_Extention_TimeOut, 0)));
+    par.set8(TPar_Block::Reset_24H, pg.textIs(pargen::Reset_24H, "1") ? 1 : 0);
 
-    if (isOneOf(type, {1, 7, 1007})) par.set8(TPar_Block::Slave_Interface, 2);
+    if (can.tcpSlaveInterface) par.set8(TPar_Block::Slave_Interface, 2);
     par.setPortBaud(TPar_Block::FixedPort, 19200);
     par.setPortParity(TPar_Block::FixedPort, 0);
     par.setPortStopBits(TPar_Block::FixedPort, 1);
@@ -229,7 +226,7 @@ void NetworkImageWriter::writeGeneralParameters(ImageCursor& out, const NetworkN
     par.set8(TPar_Block::Radio_Settings + 1, 5);
     par.set8(TPar_Block::Radio_Settings + 2, 5);
 
-    if (isOneOf(type, {1, 1001})) par.set16(TPar_Block::DHCP, pg.textIs("Eth_Conn_DHCP_Cable", "1") ? 1 : 0);
+    if (can.dhcp) par.set16(TPar_Block::DHCP, pg.textIs(pargen::Eth_Conn_DHCP_Cable, "1") ? 1 : 0);
 }
 
 }  // namespace cardenor::image

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/ParGenElements.h"
 #include "image/CodeTables.h"
 #include "image/ImageBuildError.h"
 #include "image/ImageCursor.h"
@@ -23,15 +24,15 @@ std::uint8_t SingleImageWriter::serialPortSelection() const {
     const ParGenValues pg(m_docs.parGenRoot(), m_leftOut);
     if (m_deviceType == 4) {
         // Which of the two serial ports carries the M-Bus and which the Modbus slave.
-        const std::int32_t mbus = pg.required("MBUS_Ser");
-        const std::int32_t modbus = pg.required("Mod_Ser");
+        const std::int32_t mbus = pg.required(pargen::MBUS_Ser);
+        const std::int32_t modbus = pg.required(pargen::Mod_Ser);
         if (modbus == 1 && mbus == 0) return 0;
         if (modbus == 0 && mbus == 1) return 1;
         if (modbus == 0 && mbus == 0) return 2;
         return 0;
     }
     if (m_deviceType == 5) return 1;
-    return low8(pg.required("Mod_Ser"));
+    return low8(pg.required(pargen::Mod_Ser));
 }
 
 std::size_t SingleImageWriter::Build_Single_Image(ImageBuffer& buffer) {
@@ -74,19 +75,19 @@ std::size_t SingleImageWriter::Build_Single_Image(ImageBuffer& buffer) {
     if (m_docs.hasParGen()) {
         const ParGenValues pg(m_docs.parGenRoot(), m_leftOut);
         out.u8(serialPortSelection());
-        out.u8(low8(pg.required("Mod_Baud")));
-        out.u8(low8(pg.required("Mod_Par")));
-        out.u8(low8(pg.required("Mod_Id")));
-        const std::int32_t protocol = pg.required("Mod_Protocol");
+        out.u8(low8(pg.required(pargen::Mod_Baud)));
+        out.u8(low8(pg.required(pargen::Mod_Par)));
+        out.u8(low8(pg.required(pargen::Mod_Id)));
+        const std::int32_t protocol = pg.required(pargen::Mod_Protocol);
         const int code = protocolCode(protocol);
         if (code < 0)
             throw ImageBuildError("ParGen.xml: the element \"Mod_Protocol\" holds " + std::to_string(protocol) +
                                   ", which is not one of the converter's protocols (0 to 4).");
         out.u8(static_cast<std::uint32_t>(code));
-        out.u8(low8(pg.required("Meter_Baud")));
-        out.u8(low8(pg.required("Meter_Par")));
-        out.u8(low8(pg.required("Meter_Req_Type")));
-        out.u16(static_cast<std::uint32_t>(pg.required("Meter_Req_Delay")));
+        out.u8(low8(pg.required(pargen::Meter_Baud)));
+        out.u8(low8(pg.required(pargen::Meter_Par)));
+        out.u8(low8(pg.required(pargen::Meter_Req_Type)));
+        out.u16(static_cast<std::uint32_t>(pg.required(pargen::Meter_Req_Delay)));
         out.u8(static_cast<std::uint32_t>(nodes.size()));
         out.u16(static_cast<std::uint32_t>(variables));
     }

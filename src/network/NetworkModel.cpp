@@ -1,39 +1,23 @@
 #include "network/NetworkModel.h"
 
+#include "base/DeviceCapabilities.h"
+#include "base/DeviceCatalog.h"
+
 namespace cardenor {
 
-bool hasWirelessMBus(int deviceType) { return deviceType == 6 || deviceType == 7 || deviceType == 1007; }
+bool hasWirelessMBus(int deviceType) { return deviceCapabilities(deviceType).wirelessMBus; }
 
 bool isWirelessNode(const TNodo& node, int deviceType) { return hasWirelessMBus(deviceType) && node.MBus_Type == 0; }
 
 bool showsOptionalNodeFields(int deviceType, int deviceVariant) {
     if (deviceVariant == 1) return true;
-    switch (deviceType) {
-        case 2:
-        case 3:
-        case 6:
-        case 7:
-        case 1007:
-            return true;
-        default:
-            return false;
-    }
+    return deviceCapabilities(deviceType).nodeFieldsAlways;
 }
 
 bool showsPostOperation(int deviceType, int deviceVariant) {
-    switch (deviceType) {
-        case 2:
-        case 3:
-        case 6:
-        case 7:
-        case 1007:
-            return true;
-        case 1:
-        case 1001:
-            return deviceVariant == 1;
-        default:
-            return false;
-    }
+    if (deviceCapabilities(deviceType).nodeFieldsAlways) return true;
+    // The other models with a Select Device choice show it with variant 1.
+    return isValidDeviceType(deviceType) && !deviceModel(deviceType).variants.empty() && deviceVariant == 1;
 }
 
 std::string wiredNodeLabel(std::string_view addressText, std::string_view description) {

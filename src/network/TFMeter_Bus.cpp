@@ -21,6 +21,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/NumberText.h"
+#include "common/ParGenElements.h"
 #include "common/XmlText.h"
 #include "network/MeterNodePage.h"
 #include "network/MeterVariablePage.h"
@@ -190,7 +191,7 @@ void TFMeter_Bus::keyPressEvent(QKeyEvent* event) {
 int TFMeter_Bus::readDeviceVariant() const {
     pugi::xml_document doc;
     if (!loadXmlFile(m_state.File_ParGen, doc)) return 0;
-    const auto text = childText(firstElement(doc), "Sel_Dev");
+    const auto text = childText(firstElement(doc), pargen::Sel_Dev);
     return text ? parseInt32(*text).value_or(0) : 0;
 }
 

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/DeviceCapabilities.h"
 #include "common/NumberText.h"
+#include "common/ParGenElements.h"
 #include "i18n/MessageTable.h"
 
 namespace cardenor {
@@ -33,10 +35,9 @@ public:
     }
     // Address, mask and (only with GATEWAY ticked) gateway, from the message of IP octet 1.
     void addresses(const ParGenFields& f, int firstIndex) {
-        octets({"IP_1", "IP_2", "IP_3", "IP_4"}, {&f.IP_1, &f.IP_2, &f.IP_3, &f.IP_4}, firstIndex);
-        octets({"SM_1", "SM_2", "SM_3", "SM_4"}, {&f.SM_1, &f.SM_2, &f.SM_3, &f.SM_4}, firstIndex + 4);
-        if (f.Gat_Enable)
-            octets({"GA_1", "GA_2", "GA_3", "GA_4"}, {&f.GA_1, &f.GA_2, &f.GA_3, &f.GA_4}, firstIndex + 8);
+        octets(pargen::kIpAddress, {&f.IP_1, &f.IP_2, &f.IP_3, &f.IP_4}, firstIndex);
+        octets(pargen::kSubnetMask, {&f.SM_1, &f.SM_2, &f.SM_3, &f.SM_4}, firstIndex + 4);
+        if (f.Gat_Enable) octets(pargen::kGateway, {&f.GA_1, &f.GA_2, &f.GA_3, &f.GA_4}, firstIndex + 8);
     }
 
     std::vector<ParGenValueCheck> take() { return std::move(m_checks); }
@@ -68,37 +69,37 @@ std::vector<ParGenValueCheck> parGenValueChecks(const ParGenFields& f, int devic
         case 1:
         case 1001:
             c.addresses(f, 110);  // also while DHCP is ticked
-            c.require("TCP_Port", f.TCP_Port, portValid(f.TCP_Port), kMsgPort);
-            if (f.Sel_Dev == 1) c.range("TCP_Conn_TimeOut", f.TCP_Conn_TimeOut, 2, 1440, kMsgConnTimeOut);
-            c.range("Meter_Req_Delay", f.Meter_Req_Delay, 0, 864000, kMsgDelay);
-            c.range("Node_State", f.Node_State, 0, 255, kMsgNodeState);
-            c.range("Meter_Extention_TimeOut", f.Meter_Extention_TimeOut, 0, 5000, kMsgExtTimeOut);
+            c.require(pargen::TCP_Port, f.TCP_Port, portValid(f.TCP_Port), kMsgPort);
+            if (f.Sel_Dev == 1) c.range(pargen::TCP_Conn_TimeOut, f.TCP_Conn_TimeOut, 2, 1440, kMsgConnTimeOut);
+            c.range(pargen::Meter_Req_Delay, f.Meter_Req_Delay, 0, 864000, kMsgDelay);
+            c.range(pargen::Node_State, f.Node_State, 0, 255, kMsgNodeState);
+            c.range(pargen::Meter_Extention_TimeOut, f.Meter_Extention_TimeOut, 0, 5000, kMsgExtTimeOut);
             break;
         case 2:
         case 3:
         case 4:
         case 5:
-            c.range("Meter_Req_Delay", f.Meter_Req_Delay, 0, 65535, kMsgDelay);
-            c.require("Mod_StopBit", stopBits, stopBitsValid(f), kMsgTwoStopBits);
-            c.range("Meter_Extention_TimeOut", f.Meter_Extention_TimeOut, 0, 5000, kMsgExtTimeOut);
-            if ((deviceType == 2 || deviceType == 3) && f.Sel_Dev == 1) c.addresses(f, 355);
+            c.range(pargen::Meter_Req_Delay, f.Meter_Req_Delay, 0, 65535, kMsgDelay);
+            c.require(pargen::Mod_StopBit, stopBits, stopBitsValid(f), kMsgTwoStopBits);
+            c.range(pargen::Meter_Extention_TimeOut, f.Meter_Extention_TimeOut, 0, 5000, kMsgExtTimeOut);
+            if (deviceCapabilities(deviceType).ethernetByVariant && f.Sel_Dev == 1) c.addresses(f, 355);
             break;
         case 6:
-            c.range("Mod_Id", f.Mod_Id, 1, 247, kMsgModId);
-            c.require("Mod_StopBit", stopBits, stopBitsValid(f), kMsgTwoStopBits);
-            if (wiredPresent) c.range("Meter_Req_Delay", f.Meter_Req_Delay, 0, 65535, kMsgDelay);
-            c.range("Node_State", f.Node_State, 0, 255, kMsgNodeState);
-            c.range("Meter_Extention_TimeOut", f.Meter_Extention_TimeOut, 0, 5000, kMsgExtTimeOut);
+            c.range(pargen::Mod_Id, f.Mod_Id, 1, 247, kMsgModId);
+            c.require(pargen::Mod_StopBit, stopBits, stopBitsValid(f), kMsgTwoStopBits);
+            if (wiredPresent) c.range(pargen::Meter_Req_Delay, f.Meter_Req_Delay, 0, 65535, kMsgDelay);
+            c.range(pargen::Node_State, f.Node_State, 0, 255, kMsgNodeState);
+            c.range(pargen::Meter_Extention_TimeOut, f.Meter_Extention_TimeOut, 0, 5000, kMsgExtTimeOut);
             c.addresses(f, 286);
             break;
         case 7:
         case 1007:
             c.addresses(f, 110);
-            c.require("TCP_Port", f.TCP_Port, portValid(f.TCP_Port), kMsgPort);
-            c.range("TCP_Conn_TimeOut", f.TCP_Conn_TimeOut, 2, 1440, kMsgConnTimeOut);
-            if (wiredPresent) c.range("Meter_Req_Delay", f.Meter_Req_Delay, 0, 65535, kMsgDelay);
-            c.range("Node_State", f.Node_State, 0, 255, kMsgNodeState);
-            c.range("Meter_Extention_TimeOut", f.Meter_Extention_TimeOut, 0, 5000, kMsgExtTimeOut);
+            c.require(pargen::TCP_Port, f.TCP_Port, portValid(f.TCP_Port), kMsgPort);
+            c.range(pargen::TCP_Conn_TimeOut, f.TCP_Conn_TimeOut, 2, 1440, kMsgConnTimeOut);
+            if (wiredPresent) c.range(pargen::Meter_Req_Delay, f.Meter_Req_Delay, 0, 65535, kMsgDelay);
+            c.range(pargen::Node_State, f.Node_State, 0, 255, kMsgNodeState);
+            c.range(pargen::Meter_Extention_TimeOut, f.Meter_Extention_TimeOut, 0, 5000, kMsgExtTimeOut);
             break;
         default:
             break;

@@ -2,9 +2,11 @@
 
 #include <pugixml.hpp>
 
+#include "base/DeviceCapabilities.h"
 #include "base/DeviceCatalog.h"
 #include "common/AtomicFile.h"
 #include "common/NumberText.h"
+#include "common/ParGenElements.h"
 #include "common/XmlText.h"
 
 namespace cardenor {
@@ -37,44 +39,44 @@ using F = ParGenFields;
 
 // Every element of the document.
 const ElementDef kElements[] = {
-    choiceDef("Sel_Dev", &F::Sel_Dev, 2),
-    choiceDef("Sel_Dev_MBus_Present", &F::Sel_Dev_MBus_Present, 2),
-    flagDef("Eth_Conn_DHCP_Cable", &F::Eth_Conn_DHCP_Cable),
-    numberDef("IP_1", &F::IP_1),
-    numberDef("IP_2", &F::IP_2),
-    numberDef("IP_3", &F::IP_3),
-    numberDef("IP_4", &F::IP_4),
-    numberDef("SM_1", &F::SM_1),
-    numberDef("SM_2", &F::SM_2),
-    numberDef("SM_3", &F::SM_3),
-    numberDef("SM_4", &F::SM_4),
-    numberDef("GA_1", &F::GA_1),
-    numberDef("GA_2", &F::GA_2),
-    numberDef("GA_3", &F::GA_3),
-    numberDef("GA_4", &F::GA_4),
-    flagDef("Gat_Enable", &F::Gat_Enable),
-    numberDef("TCP_Port", &F::TCP_Port),
-    numberDef("TCP_Conn_TimeOut", &F::TCP_Conn_TimeOut),
-    flagDef("Reset_24H", &F::Reset_24H),
-    choiceDef("Meter_Baud", &F::Meter_Baud, 8),
-    choiceDef("Meter_Par", &F::Meter_Par, 3),
-    {"Meter_Req_Type", Kind::Polls, nullptr, &F::Meter_Polls, 3, nullptr},
-    numberDef("Meter_Req_Delay", &F::Meter_Req_Delay),
-    numberDef("Node_State", &F::Node_State),
-    flagDef("Enable_Use_Fix_C_Field", &F::Enable_Use_Fix_C_Field),
-    choiceDef("Use_Fix_C_Field_Value", &F::Use_Fix_C_Field_Value, 2),
-    flagDef("Reply_Exception_Until_First_Read", &F::Reply_Exception_Until_First_Read),
-    choiceDef("MBus_Convert_Float_Option_Words_Order", &F::MBus_Convert_Float_Option_Words_Order, 2),
-    numberDef("Meter_Extention_TimeOut", &F::Meter_Extention_TimeOut),
-    choiceDef("MBUS_Ser", &F::MBUS_Ser, 2),
-    choiceDef("Mod_Ser", &F::Mod_Ser, 2),
-    choiceDef("Mod_Baud", &F::Mod_Baud, 8),
-    choiceDef("Mod_Par", &F::Mod_Par, 3),
-    numberDef("Mod_Id", &F::Mod_Id),
-    choiceDef("Mod_StopBit", &F::Mod_StopBit, 2),
-    choiceDef("Mod_Protocol", &F::Mod_Protocol, 5),
-    choiceDef("wMBus_Mode", &F::wMBus_Mode, 5),
-    choiceDef("wMBus_Radio_Channel", &F::wMBus_Radio_Channel, 9),
+    choiceDef(pargen::Sel_Dev, &F::Sel_Dev, 2),
+    choiceDef(pargen::Sel_Dev_MBus_Present, &F::Sel_Dev_MBus_Present, 2),
+    flagDef(pargen::Eth_Conn_DHCP_Cable, &F::Eth_Conn_DHCP_Cable),
+    numberDef(pargen::IP_1, &F::IP_1),
+    numberDef(pargen::IP_2, &F::IP_2),
+    numberDef(pargen::IP_3, &F::IP_3),
+    numberDef(pargen::IP_4, &F::IP_4),
+    numberDef(pargen::SM_1, &F::SM_1),
+    numberDef(pargen::SM_2, &F::SM_2),
+    numberDef(pargen::SM_3, &F::SM_3),
+    numberDef(pargen::SM_4, &F::SM_4),
+    numberDef(pargen::GA_1, &F::GA_1),
+    numberDef(pargen::GA_2, &F::GA_2),
+    numberDef(pargen::GA_3, &F::GA_3),
+    numberDef(pargen::GA_4, &F::GA_4),
+    flagDef(pargen::Gat_Enable, &F::Gat_Enable),
+    numberDef(pargen::TCP_Port, &F::TCP_Port),
+    numberDef(pargen::TCP_Conn_TimeOut, &F::TCP_Conn_TimeOut),
+    flagDef(pargen::Reset_24H, &F::Reset_24H),
+    choiceDef(pargen::Meter_Baud, &F::Meter_Baud, 8),
+    choiceDef(pargen::Meter_Par, &F::Meter_Par, 3),
+    {pargen::Meter_Req_Type, Kind::Polls, nullptr, &F::Meter_Polls, 3, nullptr},
+    numberDef(pargen::Meter_Req_Delay, &F::Meter_Req_Delay),
+    numberDef(pargen::Node_State, &F::Node_State),
+    flagDef(pargen::Enable_Use_Fix_C_Field, &F::Enable_Use_Fix_C_Field),
+    choiceDef(pargen::Use_Fix_C_Field_Value, &F::Use_Fix_C_Field_Value, 2),
+    flagDef(pargen::Reply_Exception_Until_First_Read, &F::Reply_Exception_Until_First_Read),
+    choiceDef(pargen::MBus_Convert_Float_Option_Words_Order, &F::MBus_Convert_Float_Option_Words_Order, 2),
+    numberDef(pargen::Meter_Extention_TimeOut, &F::Meter_Extention_TimeOut),
+    choiceDef(pargen::MBUS_Ser, &F::MBUS_Ser, 2),
+    choiceDef(pargen::Mod_Ser, &F::Mod_Ser, 2),
+    choiceDef(pargen::Mod_Baud, &F::Mod_Baud, 8),
+    choiceDef(pargen::Mod_Par, &F::Mod_Par, 3),
+    numberDef(pargen::Mod_Id, &F::Mod_Id),
+    choiceDef(pargen::Mod_StopBit, &F::Mod_StopBit, 2),
+    choiceDef(pargen::Mod_Protocol, &F::Mod_Protocol, 5),
+    choiceDef(pargen::wMBus_Mode, &F::wMBus_Mode, 5),
+    choiceDef(pargen::wMBus_Radio_Channel, &F::wMBus_Radio_Channel, 9),
 };
 
 const ElementDef& elementDef(std::string_view name) {
@@ -90,109 +92,111 @@ struct OrderEntry {
     const char* fixed = nullptr;
 };
 
-#define CARDENOR_ETHERNET_ELEMENTS                                                                                \
-    {"IP_1"}, {"IP_2"}, {"IP_3"}, {"IP_4"}, {"SM_1"}, {"SM_2"}, {"SM_3"}, {"SM_4"}, {"GA_1"}, {"GA_2"}, {"GA_3"}, \
-        {"GA_4"}, {                                                                                               \
-        "Gat_Enable"                                                                                              \
+#define CARDENOR_ETHERNET_ELEMENTS                                                                                  \
+    {pargen::IP_1}, {pargen::IP_2}, {pargen::IP_3}, {pargen::IP_4}, {pargen::SM_1}, {pargen::SM_2}, {pargen::SM_3}, \
+        {pargen::SM_4}, {pargen::GA_1}, {pargen::GA_2}, {pargen::GA_3}, {pargen::GA_4}, {                           \
+        pargen::Gat_Enable                                                                                          \
     }
 
 const std::vector<OrderEntry> kOrderType1 = {
-    {"Sel_Dev"},
-    {"Eth_Conn_DHCP_Cable"},
+    {pargen::Sel_Dev},
+    {pargen::Eth_Conn_DHCP_Cable},
     CARDENOR_ETHERNET_ELEMENTS,
-    {"TCP_Port"},
-    {"TCP_Conn_TimeOut"},
-    {"Reset_24H"},
-    {"Meter_Baud"},
-    {"Meter_Par"},
-    {"Meter_Req_Type"},
-    {"Meter_Req_Delay"},
-    {"Node_State"},
-    {"Enable_Use_Fix_C_Field"},
-    {"Use_Fix_C_Field_Value"},
-    {"Reply_Exception_Until_First_Read"},
-    {"MBus_Convert_Float_Option_Words_Order"},
-    {"Meter_Extention_TimeOut"},
+    {pargen::TCP_Port},
+    {pargen::TCP_Conn_TimeOut},
+    {pargen::Reset_24H},
+    {pargen::Meter_Baud},
+    {pargen::Meter_Par},
+    {pargen::Meter_Req_Type},
+    {pargen::Meter_Req_Delay},
+    {pargen::Node_State},
+    {pargen::Enable_Use_Fix_C_Field},
+    {pargen::Use_Fix_C_Field_Value},
+    {pargen::Reply_Exception_Until_First_Read},
+    {pargen::MBus_Convert_Float_Option_Words_Order},
+    {pargen::Meter_Extention_TimeOut},
 };
 
 const std::vector<OrderEntry> kOrderType2 = {
-    {"Sel_Dev"},
-    {"Sel_Dev_MBus_Present", "1"},
-    {"Mod_Ser"},
-    {"Mod_Baud"},
-    {"Mod_Par"},
-    {"Mod_Id"},
-    {"Mod_StopBit"},
-    {"Mod_Protocol"},
-    {"Meter_Baud"},
-    {"Meter_Par"},
-    {"Meter_Req_Type"},
-    {"Meter_Req_Delay"},
-    {"Node_State"},
-    {"Enable_Use_Fix_C_Field"},
-    {"Use_Fix_C_Field_Value"},
-    {"MBus_Convert_Float_Option_Words_Order"},
-    {"Meter_Extention_TimeOut"},
+    {pargen::Sel_Dev},
+    {pargen::Sel_Dev_MBus_Present, "1"},
+    {pargen::Mod_Ser},
+    {pargen::Mod_Baud},
+    {pargen::Mod_Par},
+    {pargen::Mod_Id},
+    {pargen::Mod_StopBit},
+    {pargen::Mod_Protocol},
+    {pargen::Meter_Baud},
+    {pargen::Meter_Par},
+    {pargen::Meter_Req_Type},
+    {pargen::Meter_Req_Delay},
+    {pargen::Node_State},
+    {pargen::Enable_Use_Fix_C_Field},
+    {pargen::Use_Fix_C_Field_Value},
+    {pargen::MBus_Convert_Float_Option_Words_Order},
+    {pargen::Meter_Extention_TimeOut},
     CARDENOR_ETHERNET_ELEMENTS,
-    {"Reset_24H"},
+    {pargen::Reset_24H},
 };
 
 const std::vector<OrderEntry> kOrderType3 = {
-    {"Sel_Dev"},        {"Sel_Dev_MBus_Present", "1"},
-    {"Mod_Ser"},        {"Mod_Baud"},
-    {"Mod_Par"},        {"Mod_Id"},
-    {"Mod_StopBit"},    {"Mod_Protocol"},
-    {"Meter_Baud"},     {"Meter_Par"},
-    {"Meter_Req_Type"}, {"Meter_Req_Delay"},
-    {"Node_State"},     CARDENOR_ETHERNET_ELEMENTS,
-    {"Reset_24H"},
+    {pargen::Sel_Dev},        {pargen::Sel_Dev_MBus_Present, "1"},
+    {pargen::Mod_Ser},        {pargen::Mod_Baud},
+    {pargen::Mod_Par},        {pargen::Mod_Id},
+    {pargen::Mod_StopBit},    {pargen::Mod_Protocol},
+    {pargen::Meter_Baud},     {pargen::Meter_Par},
+    {pargen::Meter_Req_Type}, {pargen::Meter_Req_Delay},
+    {pargen::Node_State},     CARDENOR_ETHERNET_ELEMENTS,
+    {pargen::Reset_24H},
 };
 
 const std::vector<OrderEntry> kOrderType4 = {
-    {"Mod_Ser"},    {"Mod_Baud"},  {"Mod_Par"},        {"Mod_Id"},          {"Mod_StopBit"}, {"Mod_Protocol"},
-    {"Meter_Baud"}, {"Meter_Par"}, {"Meter_Req_Type"}, {"Meter_Req_Delay"}, {"Node_State"},  {"MBUS_Ser"},
+    {pargen::Mod_Ser},        {pargen::Mod_Baud},        {pargen::Mod_Par},    {pargen::Mod_Id},
+    {pargen::Mod_StopBit},    {pargen::Mod_Protocol},    {pargen::Meter_Baud}, {pargen::Meter_Par},
+    {pargen::Meter_Req_Type}, {pargen::Meter_Req_Delay}, {pargen::Node_State}, {pargen::MBUS_Ser},
 };
 
 const std::vector<OrderEntry> kOrderType5 = {
-    {"Mod_Ser", "1"}, {"Mod_Baud"},  {"Mod_Par"},        {"Mod_Id"},          {"Mod_StopBit"}, {"Mod_Protocol"},
-    {"Meter_Baud"},   {"Meter_Par"}, {"Meter_Req_Type"}, {"Meter_Req_Delay"}, {"Node_State"},
+    {pargen::Mod_Ser, "1"},   {pargen::Mod_Baud},        {pargen::Mod_Par},    {pargen::Mod_Id},
+    {pargen::Mod_StopBit},    {pargen::Mod_Protocol},    {pargen::Meter_Baud}, {pargen::Meter_Par},
+    {pargen::Meter_Req_Type}, {pargen::Meter_Req_Delay}, {pargen::Node_State},
 };
 
 const std::vector<OrderEntry> kOrderType6 = {
-    {"Sel_Dev_MBus_Present"},
-    {"Mod_Ser"},
-    {"Mod_Baud"},
-    {"Mod_Par"},
-    {"Mod_Id"},
-    {"Mod_StopBit"},
-    {"wMBus_Mode"},
-    {"wMBus_Radio_Channel"},
-    {"MBus_Convert_Float_Option_Words_Order"},
-    {"Meter_Extention_TimeOut"},
-    {"Meter_Baud"},
-    {"Meter_Par"},
-    {"Meter_Req_Type"},
-    {"Meter_Req_Delay"},
-    {"Node_State"},
+    {pargen::Sel_Dev_MBus_Present},
+    {pargen::Mod_Ser},
+    {pargen::Mod_Baud},
+    {pargen::Mod_Par},
+    {pargen::Mod_Id},
+    {pargen::Mod_StopBit},
+    {pargen::wMBus_Mode},
+    {pargen::wMBus_Radio_Channel},
+    {pargen::MBus_Convert_Float_Option_Words_Order},
+    {pargen::Meter_Extention_TimeOut},
+    {pargen::Meter_Baud},
+    {pargen::Meter_Par},
+    {pargen::Meter_Req_Type},
+    {pargen::Meter_Req_Delay},
+    {pargen::Node_State},
     CARDENOR_ETHERNET_ELEMENTS,
-    {"Reset_24H"},
+    {pargen::Reset_24H},
 };
 
 const std::vector<OrderEntry> kOrderType7 = {
-    {"Sel_Dev_MBus_Present"},
+    {pargen::Sel_Dev_MBus_Present},
     CARDENOR_ETHERNET_ELEMENTS,
-    {"TCP_Port"},
-    {"TCP_Conn_TimeOut"},
-    {"Reset_24H"},
-    {"wMBus_Mode"},
-    {"wMBus_Radio_Channel"},
-    {"MBus_Convert_Float_Option_Words_Order"},
-    {"Meter_Extention_TimeOut"},
-    {"Meter_Baud"},
-    {"Meter_Par"},
-    {"Meter_Req_Type"},
-    {"Meter_Req_Delay"},
-    {"Node_State"},
+    {pargen::TCP_Port},
+    {pargen::TCP_Conn_TimeOut},
+    {pargen::Reset_24H},
+    {pargen::wMBus_Mode},
+    {pargen::wMBus_Radio_Channel},
+    {pargen::MBus_Convert_Float_Option_Words_Order},
+    {pargen::Meter_Extention_TimeOut},
+    {pargen::Meter_Baud},
+    {pargen::Meter_Par},
+    {pargen::Meter_Req_Type},
+    {pargen::Meter_Req_Delay},
+    {pargen::Node_State},
 };
 
 #undef CARDENOR_ETHERNET_ELEMENTS
@@ -278,14 +282,14 @@ std::optional<std::string> ParGenDocument::text(std::string_view element) const 
 std::string meterReqTypeText(int pollsEntry, int deviceType) {
     if (pollsFixedCyclic(deviceType)) return "0";
     if (pollsEntry == kPollsOnRequest) return "1";
-    if (deviceType == 2 || deviceType == 3) return pollsEntry == kPollsCyclic ? "0" : "2";
+    if (deviceCapabilities(deviceType).passivePolling) return pollsEntry == kPollsCyclic ? "0" : "2";
     return "0";
 }
 
 int pollsEntryFromMeterReqType(const std::optional<std::string>& text, int deviceType) {
     if (pollsFixedCyclic(deviceType)) return kPollsCyclic;
     if (!text || *text == "1") return kPollsOnRequest;
-    if (deviceType == 2 || deviceType == 3) return *text == "0" ? kPollsCyclic : kPollsPassive;
+    if (deviceCapabilities(deviceType).passivePolling) return *text == "0" ? kPollsCyclic : kPollsPassive;
     return kPollsCyclic;
 }
 
@@ -348,7 +352,7 @@ std::vector<std::pair<std::string, std::string>> parGenElements(const ParGenFiel
 
 std::string parGenToXml(const ParGenFields& fields, int deviceType) {
     pugi::xml_document doc;
-    auto root = doc.append_child("GeneralParameter");
+    auto root = doc.append_child(pargen::GeneralParameter);
     doc.append_child(pugi::node_comment).set_value(("SW_VERSION = " + deviceModel(deviceType).version).c_str());
     for (const auto& [name, value] : parGenElements(fields, deviceType))
         root.append_child(name.c_str()).text().set(value.c_str());

@@ -1,8 +1,10 @@
 #include "params/ParGenFields.h"
 
+#include "base/DeviceCapabilities.h"
+
 namespace cardenor {
 
-bool pollsFixedCyclic(int deviceType) { return deviceType == 6 || deviceType == 7 || deviceType == 1007; }
+bool pollsFixedCyclic(int deviceType) { return deviceCapabilities(deviceType).pollsFixedCyclic; }
 
 ParGenFields parGenDefaults(int deviceType) {
     ParGenFields fields;

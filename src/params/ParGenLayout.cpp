@@ -1,5 +1,6 @@
 #include "params/ParGenLayout.h"
 
+#include "base/DeviceCapabilities.h"
 #include "base/DeviceCatalog.h"
 #include "base/RadioModes.h"
 
@@ -128,7 +129,7 @@ const std::vector<std::string>& wirePresentEntries() {
     return e;
 }
 const std::vector<std::string>& selectDeviceEntries(int deviceType) {
-    if ((deviceType == 2 || deviceType == 3)) return deviceModel(deviceType).variants;
+    if (deviceCapabilities(deviceType).ethernetByVariant) return deviceModel(deviceType).variants;
     return deviceModel(1).variants;
 }
 

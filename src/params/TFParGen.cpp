@@ -12,11 +12,12 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "base/DeviceCapabilities.h"
+#include "params/ParGenChecks.h"
+#include "params/ParGenDocument.h"
 #include "ui/MessageBox.h"
 #include "ui/UiText.h"
 #include "ui/WidgetNames.h"
-#include "params/ParGenChecks.h"
-#include "params/ParGenDocument.h"
 
 using cardenor::ParGenFields;
 using cardenor::ParGenGroup;
@@ -458,7 +459,7 @@ void TFParGen::On_Click() { m_isChange = true; }
 
 // Types 1 and 1001: DHCP (shown with variant 1, collapsed or not) disables the addresses.
 void TFParGen::applyDhcpRule() {
-    const bool dhcp = (m_type == 1 || m_type == 1001) && CB_Select_Device->currentIndex() == 1 &&
+    const bool dhcp = cardenor::deviceCapabilities(m_type).dhcp && CB_Select_Device->currentIndex() == 1 &&
                       CB_EthConn_En_DHCP_Cable->isChecked();
     for (auto* e : m_addressChain) e->setEnabled(!dhcp);
     CB_ModTCPs_EN_GAT->setEnabled(!dhcp);
@@ -470,7 +471,7 @@ void TFParGen::applyPollingRules() {
             CB_MBus_Polls->setCurrentIndex(cardenor::kPollsCyclic);
         CB_MBus_Polls->setEnabled(false);
     }
-    if (m_type == 1)
+    if (cardenor::deviceCapabilities(m_type).exceptionUntilFirstRead)
         CB_MBus_Exception_Until_First_Read->setEnabled(CB_MBus_Polls->currentIndex() == cardenor::kPollsCyclic);
 }
 

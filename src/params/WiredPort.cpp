@@ -3,7 +3,9 @@
 #include <pugixml.hpp>
 #include <system_error>
 
+#include "base/DeviceCapabilities.h"
 #include "common/NumberText.h"
+#include "common/ParGenElements.h"
 #include "common/XmlText.h"
 #include "params/ParGenDocument.h"
 
@@ -11,11 +13,9 @@ namespace cardenor {
 
 namespace {
 
-constexpr const char* kPortElement = "Sel_Dev_MBus_Present";
+constexpr const char* kPortElement = pargen::Sel_Dev_MBus_Present;
 
-bool portAlwaysPresent(int deviceType) {
-    return deviceType == 1 || deviceType == 1001 || deviceType == 2 || deviceType == 3;
-}
+bool portAlwaysPresent(int deviceType) { return deviceCapabilities(deviceType).wiredPortAlways; }
 
 }  // namespace
 

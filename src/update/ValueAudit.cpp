@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/NumberText.h"
+#include "common/ParGenElements.h"
 #include "common/QuotedText.h"
 #include "i18n/MessageTable.h"
 #include "image/BcdConversion.h"
@@ -43,25 +44,25 @@ struct HeldRule {
     bool inSingleBank;  // the single-bank image of the serial models carries it too
 };
 constexpr HeldRule kHeldRules[] = {
-    {"IP_1", Reduction::Low8, false},
-    {"IP_2", Reduction::Low8, false},
-    {"IP_3", Reduction::Low8, false},
-    {"IP_4", Reduction::Low8, false},
-    {"SM_1", Reduction::Low8, false},
-    {"SM_2", Reduction::Low8, false},
-    {"SM_3", Reduction::Low8, false},
-    {"SM_4", Reduction::Low8, false},
-    {"GA_1", Reduction::Low8, false},
-    {"GA_2", Reduction::Low8, false},
-    {"GA_3", Reduction::Low8, false},
-    {"GA_4", Reduction::Low8, false},
-    {"TCP_Port", Reduction::Low16, false},
-    {"TCP_Conn_TimeOut", Reduction::Milliseconds, false},  // minutes, held as milliseconds in 32 bits
-    {"Meter_Req_Delay", Reduction::Low16, true},
-    {"Node_State", Reduction::Low8, false},
-    {"Mod_Id", Reduction::Low8, false},
-    {"Meter_Extention_TimeOut", Reduction::Low32, false},
-    {"Mod_StopBit", Reduction::AsWritten, false},
+    {pargen::IP_1, Reduction::Low8, false},
+    {pargen::IP_2, Reduction::Low8, false},
+    {pargen::IP_3, Reduction::Low8, false},
+    {pargen::IP_4, Reduction::Low8, false},
+    {pargen::SM_1, Reduction::Low8, false},
+    {pargen::SM_2, Reduction::Low8, false},
+    {pargen::SM_3, Reduction::Low8, false},
+    {pargen::SM_4, Reduction::Low8, false},
+    {pargen::GA_1, Reduction::Low8, false},
+    {pargen::GA_2, Reduction::Low8, false},
+    {pargen::GA_3, Reduction::Low8, false},
+    {pargen::GA_4, Reduction::Low8, false},
+    {pargen::TCP_Port, Reduction::Low16, false},
+    {pargen::TCP_Conn_TimeOut, Reduction::Milliseconds, false},  // minutes, held as milliseconds in 32 bits
+    {pargen::Meter_Req_Delay, Reduction::Low16, true},
+    {pargen::Node_State, Reduction::Low8, false},
+    {pargen::Mod_Id, Reduction::Low8, false},
+    {pargen::Meter_Extention_TimeOut, Reduction::Low32, false},
+    {pargen::Mod_StopBit, Reduction::AsWritten, false},
 };
 
 // What the images hold of a ParGen.xml number the editor refuses; nothing when the model's
