@@ -219,7 +219,7 @@ TEST_P(Type7Project, OpensInTheEditorAndCompiles) {
     std::vector<Span> spans = wiredMap;
     spans.insert(spans.end(), radioMap.begin(), radioMap.end());
     addNodeRegisters(bank, le32(bank, 1), wiredNodes, 31, 1, 2, spans);
-    addNodeRegisters(bank, le32(bank, 13), radioNodes, 31, 2, 1, spans);
+    addNodeRegisters(bank, le32(bank, 13), radioNodes, 31, 1, 2, spans);
     if (perNodeStarts) {
         EXPECT_EQ(spans.size(), wiredMap.size() + radioMap.size() + 2 * (wiredNodes + radioNodes));
     }

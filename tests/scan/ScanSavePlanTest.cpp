@@ -190,13 +190,13 @@ INSTANTIATE_TEST_SUITE_P(Options, FollowingStarts,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FollowingStartsWireless, TheIdentificationNumbersTwoRegistersCount) {
-    // The wireless generation steps 2 after the node state and 1 after the identification number,
+    // The wireless generation steps 1 after the node state and 2 after the identification number,
     // which the converter publishes in two registers: the next meter starts after both.
     const std::vector<TSlave_wMBus> meters{wirelessMeter("", 0x1), wirelessMeter("", 0x2)};
     auto options = newDocument(14);
     options.En_NodeState = true;
     options.En_IdeNum = true;
-    EXPECT_EQ(followingNodeStarts(options, false, meters, 7, 10), (std::vector<int>{10, 14}));
+    EXPECT_EQ(followingNodeStarts(options, false, meters, 7, 10), (std::vector<int>{10, 13}));
 }
 
 // ---- a planned generation against the network
