@@ -628,6 +628,10 @@ constexpr DefaultText kDefaults[] = {
     {690, "Cannot reach the converter: "},
     {691, " blocks not read"},
     {692, "scale "},
+    {693, "Export Readings"},
+    {694, "CSV, comma-separated (*.csv);;JSON (*.json)"},
+    {695, " reading(s) written to "},
+    {696, "The readings could not be written: "},
 };
 }  // namespace
 

@@ -90,6 +90,10 @@ ScanEngineCalls bindScanEngine(int deviceType, ScanEngineSetup setup) {
         if (worker->inScan() || !worker->waitForRunEnd(kRunEndWait)) return std::vector<scan::TSlave_MBus>{};
         return worker->slaveList();
     };
+    calls.readOuts = [worker] {
+        if (worker->inScan() || !worker->waitForRunEnd(kRunEndWait)) return std::vector<scan::MeterReadOut>{};
+        return worker->readOuts();
+    };
     calls.clearSlaves = [worker] {
         if (!worker->inScan() && worker->waitForRunEnd(kRunEndWait)) worker->clearSlaveList();
     };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mbusprotocol/TSlave_MBus.h"
+#include "scan/MeterReadOut.h"
 #include "scan/TSaveConfXML.h"
 #include "scan/TSlave_wMBus.h"
 
@@ -81,8 +82,10 @@ struct ScanEngineCalls {
     std::function<void(std::function<void(std::string mask)>)>
         setSelectionProgress;  // after FResult 3: what last got an answer (address or mask)
     std::function<std::vector<scan::TSlave_MBus>()> slaves;  // a copy of SlaveList, taken after a run
-    std::function<void()> clearSlaves;                       // empty SlaveList
-    std::function<void()> clearWirelessSlaves;               // empty WirelessSlaveList
+    // How each meter of that copy was read, in its order; taken with it.
+    std::function<std::vector<scan::MeterReadOut>()> readOuts;
+    std::function<void()> clearSlaves;                                                  // empty SlaveList
+    std::function<void()> clearWirelessSlaves;                                          // empty WirelessSlaveList
     std::function<bool(int index, const std::array<std::uint8_t, 16>& key)> insertKey;  // Insert_Wireless_Key
     // Save_XML_Conf_Wired / Save_XML_Conf_Wireless over the meters as the window holds them,
     // with the user's ticks in their Enable fields.

@@ -36,6 +36,8 @@
 #include "scanui/ScanEntries.h"
 #include "scanui/ScanIcons.h"
 #include "scanui/ScanProgressDelegate.h"
+#include "scanui/ScanReadingsExport.h"
+#include "scanui/ScanRowCopy.h"
 #include "scanui/ScanRowTexts.h"
 #include "scanui/ScanSaveFlow.h"
 #include "scanui/TFInsertKeyWireless.h"
@@ -169,7 +171,8 @@ TFScanDecode::TFScanDecode(AppState& state, scanui::ScanEngineCalls engine, QWid
     createButtons();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (auto* b : {Btn_StartScan, Btn_StopScan, Btn_AbortScan, Btn_NewScan, Btn_SaveConf, Btn_SaveConfManual})
+    for (auto* b : {Btn_StartScan, Btn_StopScan, Btn_AbortScan, Btn_NewScan, Btn_SaveConf, Btn_SaveConfManual,
+                    Btn_ExportReadings})
         buttons->addWidget(b);
     column->addLayout(buttons);
 
@@ -184,6 +187,7 @@ TFScanDecode::TFScanDecode(AppState& state, scanui::ScanEngineCalls engine, QWid
 
     m_keyDialog = new TFInsertKeyWireless(state, this);
     m_saveFlow = std::make_unique<ScanSaveFlow>(state, m_engine, this);
+    m_export = std::make_unique<ScanReadingsExport>(state, this);
 
     Form_Type = 0;
     Set_Lang();
@@ -352,12 +356,13 @@ void TFScanDecode::createResults(QWidget* area) {
         auto* tree = named(new QTreeWidget(area), name);
         tree->setHeaderHidden(true);
         tree->setColumnCount(1);
-        tree->setSelectionMode(QAbstractItemView::SingleSelection);
+        tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
         tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
         tree->setUniformRowHeights(true);
         return tree;
     };
     VST = makeTree("VST");
+    installRowCopy(VST);
 
     m_wirelessSplitter = named(new QSplitter(Qt::Vertical, area), "Splitter_Wireless");
     ASG_Wireless = named(new QTableWidget(1, scanui::kWirelessColumns, m_wirelessSplitter), "ASG_Wireless");
@@ -373,7 +378,9 @@ void TFScanDecode::createResults(QWidget* area) {
     ASG_Wireless->setSelectionMode(QAbstractItemView::SingleSelection);
     ASG_Wireless->setTabKeyNavigation(false);  // Tab leaves the grid; the arrows move between rows
     ASG_Wireless->viewport()->installEventFilter(this);
+    installRowCopy(ASG_Wireless);
     VST_Wireless = makeTree("VST_Wireless");
+    installRowCopy(VST_Wireless);
     VST_Wireless->setParent(m_wirelessSplitter);
     m_wirelessSplitter->addWidget(ASG_Wireless);
     m_wirelessSplitter->addWidget(VST_Wireless);
@@ -405,6 +412,7 @@ void TFScanDecode::createButtons() {
     Btn_NewScan = make("Btn_NewScan");
     Btn_SaveConf = make("Btn_SaveConf");
     Btn_SaveConfManual = make("Btn_SaveConfManual");
+    Btn_ExportReadings = make("Btn_ExportReadings");
     Btn_StartScan->setDefault(true);  // Enter in an option starts the scan (never while one runs)
     connect(Btn_StartScan, &QPushButton::clicked, this, &TFScanDecode::Btn_StartScanClick);
     connect(Btn_StopScan, &QPushButton::clicked, this, &TFScanDecode::Btn_StopScanClick);
@@ -412,6 +420,7 @@ void TFScanDecode::createButtons() {
     connect(Btn_NewScan, &QPushButton::clicked, this, &TFScanDecode::Btn_NewScanClick);
     connect(Btn_SaveConf, &QPushButton::clicked, this, &TFScanDecode::Btn_SaveConfClick);
     connect(Btn_SaveConfManual, &QPushButton::clicked, this, &TFScanDecode::Btn_SaveConfManualClick);
+    connect(Btn_ExportReadings, &QPushButton::clicked, this, &TFScanDecode::Btn_ExportReadingsClick);
 }
 
 void TFScanDecode::Set_Lang() {
@@ -458,6 +467,7 @@ void TFScanDecode::Set_Lang() {
     Btn_AbortScan->setText(msg(s, 423));
     Btn_NewScan->setText(msg(s, 424));
     Btn_SaveConf->setText(msg(s, 425));
+    Btn_ExportReadings->setText(msg(s, 693));
     Btn_SaveConfManual->setText(msg(s, 439));
 
     m_keyDialog->Set_Lang();
@@ -507,10 +517,12 @@ void TFScanDecode::Form_Style(int style) {
     Btn_NewScan->setVisible(view.doneButtons);
     Btn_SaveConf->setVisible(view.doneButtons);
     Btn_SaveConfManual->setVisible(view.doneButtons);
+    Btn_ExportReadings->setVisible(view.doneButtons);
     // Saving an empty result would write nothing: the buttons say so by being disabled.
     const bool anything = m_style == 3 ? !m_wired.empty() : !m_wireless.empty();
     Btn_SaveConf->setEnabled(anything);
     Btn_SaveConfManual->setEnabled(anything);
+    Btn_ExportReadings->setEnabled(anything);
 
     L_ScanProgress->setVisible(view.progressCaption != 0);
     if (view.progressCaption != 0) L_ScanProgress->setText(labelText(m_state, view.progressCaption));
@@ -618,6 +630,7 @@ void TFScanDecode::startWired() {
     }
     if (m_engine.clearSlaves) m_engine.clearSlaves();
     m_wired.clear();
+    m_readOuts.clear();
     VST->clear();
 
     scanui::WiredScanRequest request;
@@ -731,6 +744,7 @@ void TFScanDecode::clearResults() {
     m_resultsSaved = true;
     L_ScanEnd->clear();
     m_wired.clear();
+    m_readOuts.clear();
     m_wireless.clear();
     m_meterTicks.clear();
     m_varTicks.clear();
@@ -765,6 +779,8 @@ void TFScanDecode::T_InScanTimer() {
         Form_Style(5);
     } else {
         m_wired = m_engine.slaves ? m_engine.slaves() : std::vector<scan::TSlave_MBus>{};
+        m_readOuts = m_engine.readOuts ? m_engine.readOuts() : std::vector<scan::MeterReadOut>{};
+        m_wiredReadAt = QDateTime::currentDateTime();
         m_resultKind = RunKind::Wired;
         buildWiredTree();
         m_resultsSaved = m_wired.empty();
@@ -1054,6 +1070,15 @@ void TFScanDecode::gridDoubleClicked(const QPoint& viewportPos, const QPoint& gl
 void TFScanDecode::Btn_SaveConfClick() { saveConfiguration(0); }
 
 void TFScanDecode::Btn_SaveConfManualClick() { saveConfiguration(1); }
+
+void TFScanDecode::Btn_ExportReadingsClick() {
+    if (m_resultKind == RunKind::Wireless) {
+        refreshWireless();
+        m_export->exportWireless(m_wireless);
+    } else if (m_resultKind == RunKind::Wired) {
+        m_export->exportWired(m_wired, m_readOuts, m_wiredReadAt);
+    }
+}
 
 void TFScanDecode::saveConfiguration(int type) {
     if (m_resultKind == RunKind::None) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QIcon>
@@ -16,6 +17,7 @@
 
 #include "base/AppState.h"
 #include "mbusprotocol/TSlave_MBus.h"
+#include "scan/MeterReadOut.h"
 #include "scan/TSlave_wMBus.h"
 #include "scanui/ScanEngineCalls.h"
 #include "scanui/ScanOptionLayout.h"
@@ -36,6 +38,7 @@ class QTreeWidgetItem;
 
 namespace cardenor::ui {
 
+class ScanReadingsExport;
 class ScanSaveFlow;
 class TFInsertKeyWireless;
 
@@ -78,6 +81,7 @@ public:
     void Btn_NewScanClick();
     void Btn_SaveConfClick();
     void Btn_SaveConfManualClick();
+    void Btn_ExportReadingsClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -144,8 +148,10 @@ private:
     RunKind m_runKind = RunKind::None;     // the run started last
     RunKind m_resultKind = RunKind::None;  // whose results are shown and saved
     std::vector<scan::TSlave_MBus> m_wired;
-    bool m_resultsSaved = true;  // the results shown were saved (or there are none)
-    bool m_stopAsked = false;    // Stop or Abort was pressed during the run
+    std::vector<scan::MeterReadOut> m_readOuts;  // how each wired meter's telegrams were read
+    QDateTime m_wiredReadAt;                     // when the wired results were taken
+    bool m_resultsSaved = true;                  // the results shown were saved (or there are none)
+    bool m_stopAsked = false;                    // Stop or Abort was pressed during the run
     bool m_abortAsked = false;
     int m_lastAddress = -1;    // the primary address done last in the run
     double m_runFraction = 0;  // how much of the run is done, 0..1
@@ -222,11 +228,13 @@ private:
     QPushButton* Btn_NewScan = nullptr;
     QPushButton* Btn_SaveConf = nullptr;
     QPushButton* Btn_SaveConfManual = nullptr;
+    QPushButton* Btn_ExportReadings = nullptr;
     QTimer* T_InScan = nullptr;
     QTimer* m_refreshTimer = nullptr;
 
     TFInsertKeyWireless* m_keyDialog = nullptr;
     std::unique_ptr<ScanSaveFlow> m_saveFlow;
+    std::unique_ptr<ScanReadingsExport> m_export;
 };
 
 }  // namespace cardenor::ui

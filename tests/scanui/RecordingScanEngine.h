@@ -35,7 +35,8 @@ struct RecordingScanEngine {
     bool acceptKey = true;
     bool abortEndsRun = false;  // a worker that ends its run as soon as it is aborted
     scanui::ScanSaveResult saveResult{true, {}, {}, 0, 0, 0, 0};
-    std::vector<scan::TSlave_MBus> slaveList;  // what SlaveList holds when the run ends
+    std::vector<scan::TSlave_MBus> slaveList;     // what SlaveList holds when the run ends
+    std::vector<scan::MeterReadOut> readOutList;  // ... and how its meters were read
 
     std::vector<std::string> log;  // every call by name, in order
     std::vector<scanui::WiredScanRequest> wiredStarts;
@@ -78,6 +79,7 @@ struct RecordingScanEngine {
         };
         c.result = [this] { return fresult; };
         c.slaves = [this] { return slaveList; };
+        c.readOuts = [this] { return readOutList; };
         c.clearSlaves = [this] { log.push_back("clearSlaves"); };
         c.clearWirelessSlaves = [this] { log.push_back("clearWirelessSlaves"); };
         c.insertKey = [this](int index, const std::array<std::uint8_t, 16>& key) {

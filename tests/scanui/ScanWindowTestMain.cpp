@@ -7,6 +7,7 @@
 
 int runScanWindowTest(int argc, char** argv);
 int runScanWirelessTest(int argc, char** argv);
+int runScanExportTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
     setenv("TZ", "UTC", 1);
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
     int failed = 0;
     failed += runScanWindowTest(argc, argv);
     failed += runScanWirelessTest(argc, argv);
+    failed += runScanExportTest(argc, argv);
     return failed;
 }

@@ -18,7 +18,6 @@
 #include "CommandHelp.h"
 #include "Commands.h"
 #include "ExitStatus.h"
-#include "JsonWriter.h"
 #include "RecordOutput.h"
 #include "common/HexText.h"
 #include "mbusprotocol/Aes128.h"
@@ -27,11 +26,13 @@
 #include "mbusprotocol/MediumName.h"
 #include "mbusprotocol/TelegramLayout.h"
 #include "mbusprotocol/WiredTelegramDecoder.h"
+#include "scan/JsonObject.h"
 
 namespace cardenor::cli {
 
 namespace {
 
+using scan::JsonObject;
 using scan::TSlave_MBus;
 using Result = scan::WiredTelegramDecoder::Result;
 

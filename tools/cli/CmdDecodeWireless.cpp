@@ -8,7 +8,6 @@
 #include "CommandHelp.h"
 #include "Commands.h"
 #include "ExitStatus.h"
-#include "JsonWriter.h"
 #include "RecordOutput.h"
 #include "WirelessOutput.h"
 #include "common/HexText.h"

@@ -11,16 +11,17 @@
 
 #include "CommandHelp.h"
 #include "Commands.h"
-#include "JsonWriter.h"
 #include "common/ControlText.h"
 #include "common/NumberText.h"
 #include "modbus/MapReader.h"
 #include "modbus/ProjectTarget.h"
 #include "network/NetworkDocument.h"
+#include "scan/JsonObject.h"
 
 namespace cardenor::cli {
 
 namespace {
+using scan::JsonObject;
 
 using namespace cardenor::modbus;
 

@@ -11,7 +11,6 @@
 #include "CommandHelp.h"
 #include "Commands.h"
 #include "ExitStatus.h"
-#include "JsonWriter.h"
 #include "RecordOutput.h"
 #include "ScanOptions.h"
 #include "ScanTimingOption.h"
@@ -77,17 +76,6 @@ void printMeterText(std::ostream& out, std::size_t number, const TSlave_MBus& sl
         }
     }
     printRecordsText(out, slave.List_Var);
-}
-
-void printMeterJson(std::ostream& out, const TSlave_MBus& slave, const MeterReadOut& readOut) {
-    JsonObject meter(out);
-    meter.key("header");
-    printHeaderJson(out, slave);
-    meter.number("telegrams", static_cast<std::int64_t>(readOut.telegrams.size()))
-        .flag("moreAnnounced", readOut.moreAnnounced)
-        .flag("cutShort", readOut.cutShort);
-    meter.key("records");
-    printRecordsJson(out, slave.List_Var);
 }
 
 }  // namespace
@@ -193,12 +181,7 @@ int cmdScan(CliArgs& args) {
     const auto& slaves = worker.slaveList();
     const auto& readOuts = worker.readOuts();
     if (options.json) {
-        std::cout << '[';
-        for (std::size_t i = 0; i < slaves.size(); ++i) {
-            std::cout << (i ? ",\n" : "\n");
-            printMeterJson(std::cout, slaves[i], readOuts[i]);
-        }
-        std::cout << (slaves.empty() ? "]\n" : "\n]\n");
+        std::cout << scan::wiredMetersJson(slaves, readOuts);
     } else {
         std::cout << slaves.size() << " meter(s) found\n";
         for (std::size_t i = 0; i < slaves.size(); ++i) {

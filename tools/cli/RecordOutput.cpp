@@ -2,14 +2,11 @@
 
 #include <string>
 
-#include "JsonWriter.h"
-#include "mbusprotocol/ApplicationError.h"
 #include "mbusprotocol/RecordLabel.h"
 
 namespace cardenor::cli {
 
 using scan::RecordStop;
-using scan::TSlave_MBus;
 using scan::TVariable_MBus;
 
 namespace {
@@ -33,70 +30,6 @@ std::string_view stopText(RecordStop stop) {
         "encrypted records",
     };
     return kTexts[static_cast<std::size_t>(stop)];
-}
-
-std::string hexText(const std::vector<std::uint8_t>& bytes) {
-    std::string text;
-    text.reserve(2 * bytes.size());
-    for (const std::uint8_t byte : bytes) {
-        text += kHexDigits[byte >> 4];
-        text += kHexDigits[byte & 0x0F];
-    }
-    return text;
-}
-
-void printHeaderJson(std::ostream& out, const TSlave_MBus& slave) {
-    JsonObject header(out);
-    header.number("Primary_Addresss", slave.Primary_Addresss)
-        .text("Secondary_Addresss", slave.Secondary_Addresss)
-        .number("Manufacture", slave.Manufacture)
-        .text("descManufacture", slave.descManufacture)
-        .number("Version", slave.Version)
-        .number("Medium", slave.Medium);
-    // Present only when the meter sent them.
-    if (slave.Security_Mode != 0) header.number("Security_Mode", slave.Security_Mode);
-    if (slave.Application_Error >= 0) {
-        header.number("Application_Error", slave.Application_Error)
-            .text("Application_Error_Text",
-                  scan::applicationErrorText(static_cast<std::uint8_t>(slave.Application_Error)));
-    }
-    if (!slave.Manufacturer_Data.empty()) header.text("Manufacturer_Data", hexText(slave.Manufacturer_Data));
-}
-
-void printRecordsJson(std::ostream& out, const std::vector<TVariable_MBus>& records) {
-    out << '[';
-    bool first = true;
-    for (const TVariable_MBus& var : records) {
-        if (!var.Real_Wireless_Var) continue;  // an idle filler is not a reading
-        if (!first) out << ", ";
-        first = false;
-        JsonObject record(out);
-        record.text("DIF", var.DIF)
-            .text("DIFE", var.DIFE)
-            .number("VIF", var.VIF)
-            .text("VIFE", var.VIFE)
-            .text("totdati", var.totdati)
-            .number("dimension", var.dimension)
-            .number("function_fild", var.function_fild)
-            .number("storage_number", var.storage_number)
-            .number("tarif", var.tarif)
-            .number("device", var.device)
-            .number("type_data", var.type_data)
-            .number("Type_Data_Vife", var.Type_Data_Vife)
-            .text("Desc_Type_Data", var.Desc_Type_Data)
-            .text("ValueStr", var.ValueStr)
-            .text("FunctionFieldStr", var.FunctionFieldStr)
-            .text("DataFieldStr", var.DataFieldStr)
-            .flag("Is_BCD", var.Is_BCD)
-            .flag("Real_Wireless_Var", var.Real_Wireless_Var)
-            .text("VIF_ASCII", var.VIF_ASCII)
-            .number("nbyte", var.nbyte);
-        // Present only when set.
-        if (var.Value_Invalid) record.flag("Value_Invalid", true);
-        if (var.Fixed_Unit >= 0) record.number("Fixed_Unit", var.Fixed_Unit);
-        if (var.Unit_Reserved) record.flag("Unit_Reserved", true);
-    }
-    out << ']';
 }
 
 namespace {

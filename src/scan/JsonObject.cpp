@@ -1,6 +1,6 @@
-#include "JsonWriter.h"
+#include "scan/JsonObject.h"
 
-namespace cardenor::cli {
+namespace cardenor::scan {
 
 void writeJsonString(std::ostream& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -40,4 +40,4 @@ void writeJsonString(std::ostream& out, std::string_view text) {
     out << '"';
 }
 
-}  // namespace cardenor::cli
+}  // namespace cardenor::scan

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string_view>
 
-namespace cardenor::cli {
+namespace cardenor::scan {
 
 // A JSON string literal for UTF-8 text, with the control characters escaped.
 void writeJsonString(std::ostream& out, std::string_view text);
@@ -44,4 +44,4 @@ private:
     bool m_first = true;
 };
 
-}  // namespace cardenor::cli
+}  // namespace cardenor::scan
