@@ -49,8 +49,13 @@ public:
     bool stopRequested() const override { return false; }
     bool abortRequested() const override { return false; }
     void clearAbort() override {}
+    // 1 ended, 2 analyzer not found, 3 the converter stopped answering mid-scan.
     void setResult(int result) override {
-        if (result != 1 && result != 2) __builtin_trap();
+        if (result < 1 || result > 3) __builtin_trap();
+    }
+    // What last got an answer: nothing, a primary address 0..250, or a selection mask.
+    void converterLost(std::string_view lastAnswered) override {
+        if (lastAnswered.size() > 8 || (lastAnswered.size() > 3 && lastAnswered.size() != 8)) __builtin_trap();
     }
     void endRun() override { ended = true; }
     void Notify_Slave_List(int op, int, int found, int kind) override {
