@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "common/ControlText.h"
+#include "common/CsvText.h"
 #include "i18n/MessageTable.h"
 #include "network/NetworkCodeTables.h"
 #include "network/NetworkModel.h"
@@ -94,13 +95,6 @@ RegisterMapRow unusedRow(const MessageTable& m, int first, int last) {
     set(row, RegisterMapColumn::Registers, std::to_string(last - first + 1));
     set(row, RegisterMapColumn::Use, m[kUnused]);
     return row;
-}
-
-std::string csvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string out = "\"";
-    for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
 }
 
 std::string jsonString(std::string_view text) {
@@ -201,7 +195,10 @@ std::vector<RegisterMapRow> registerMapRows(const MessageTable& m, const std::ve
 std::string registerMapCsv(const MessageTable& m, const std::vector<RegisterMapRow>& rows) {
     std::string out;
     auto line = [&](const std::vector<std::string>& cells) {
-        for (std::size_t i = 0; i < cells.size(); ++i) out += (i ? "," : "") + csvField(cells[i]);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (i) out += ',';
+            appendCsvField(out, cells[i]);
+        }
         out += "\r\n";
     };
     line(registerMapHeaders(m));

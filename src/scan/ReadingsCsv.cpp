@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/CsvText.h"
 #include "common/IdentificationText.h"
 #include "mbusprotocol/MediumName.h"
 
@@ -16,19 +17,6 @@ constexpr std::array<const char*, 12> kHeaders = {"Time",    "Primary address", 
 std::array<const std::string*, 12> fields(const ReadingRow& r) {
     return {&r.time,        &r.primaryAddress, &r.identification, &r.manufacturer, &r.version,       &r.medium,
             &r.description, &r.value,          &r.unit,           &r.function,     &r.storageNumber, &r.tariff};
-}
-
-void appendCsvField(std::string& out, const std::string& field) {
-    if (field.find_first_of(",\"\r\n") == std::string::npos) {
-        out += field;
-        return;
-    }
-    out += '"';
-    for (const char c : field) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
 }
 
 ReadingRow recordRow(const TVariable_MBus& var) {
