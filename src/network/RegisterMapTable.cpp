@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <map>
 #include <numeric>
+#include <sstream>
 #include <string_view>
 #include <tuple>
 
 #include "common/ControlText.h"
 #include "common/CsvText.h"
+#include "common/JsonText.h"
 #include "i18n/MessageTable.h"
 #include "network/NetworkCodeTables.h"
 #include "network/NetworkModel.h"
@@ -98,21 +100,9 @@ RegisterMapRow unusedRow(const MessageTable& m, int first, int last) {
 }
 
 std::string jsonString(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20 || u == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", u);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
+    std::ostringstream out;
+    writeJsonString(out, text);
+    return out.str();
 }
 
 std::string htmlText(std::string_view text) {

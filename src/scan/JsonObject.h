@@ -4,10 +4,11 @@
 #include <ostream>
 #include <string_view>
 
+#include "common/JsonText.h"
+
 namespace cardenor::scan {
 
-// A JSON string literal for UTF-8 text, with the control characters escaped.
-void writeJsonString(std::ostream& out, std::string_view text);
+using cardenor::writeJsonString;
 
 // Writes `"name": value` pairs separated by commas, between braces.
 class JsonObject {

@@ -1,6 +1,6 @@
-#include "scan/JsonObject.h"
+#include "common/JsonText.h"
 
-namespace cardenor::scan {
+namespace cardenor {
 
 void writeJsonString(std::ostream& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -40,4 +40,4 @@ void writeJsonString(std::ostream& out, std::string_view text) {
     out << '"';
 }
 
-}  // namespace cardenor::scan
+}  // namespace cardenor
