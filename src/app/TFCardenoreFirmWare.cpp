@@ -48,6 +48,11 @@ constexpr int kButtonWidth = 200;
 constexpr int kButtonHeight = 36;
 constexpr int kFirstCheckMs = 60000;
 constexpr int kLaterChecksMs = 7200000;
+// The standard buttons of every message box, in the language in use.
+constexpr int kButtonOk = 455;
+constexpr int kButtonYes = 456;
+constexpr int kButtonNo = 457;
+constexpr int kButtonCancel = 458;
 }  // namespace
 
 QString TFCardenoreFirmWare::webLinkUrl(int deviceType) { return qs(makerHomeUrl(deviceType)); }
@@ -198,6 +203,9 @@ void TFCardenoreFirmWare::buildControls() {
 }
 
 void TFCardenoreFirmWare::Set_Lang() {
+    // Every message box of every window answers with the buttons of the language in use.
+    MessageBox::setButtonTexts(
+        {msg(m_state, kButtonOk), msg(m_state, kButtonYes), msg(m_state, kButtonNo), msg(m_state, kButtonCancel)});
     m_begin->setText(msg(m_state, 0));
     for (int i = 0; i < 8; ++i) m_stepLabels[static_cast<std::size_t>(i)]->setText(msg(m_state, i + 1));
     m_buttons["Btn_Info"]->setToolTip(msg(m_state, 12));

@@ -119,7 +119,7 @@ void FixedDataStructure::appendCounter(const ValueDecoder& values, std::size_t o
     var.Desc_Type_Data = unit.text;
     var.Fixed_Unit = unitCode;
     var.Unit_Reserved = unit.reserved;
-    var.FunctionFieldStr = "Istantaneous value";
+    var.FunctionFieldStr = "Instantaneous value";
     if (binaryCounters()) {
         const std::uint32_t count =
             static_cast<std::uint32_t>(lsbFirst[0]) | static_cast<std::uint32_t>(lsbFirst[1]) << 8 |

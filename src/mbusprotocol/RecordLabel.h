@@ -14,7 +14,7 @@ namespace cardenor::scan {
 class RecordLabel {
 public:
     // The quantity: the description, with a plain-text unit ("%RH") in place of the words that
-    // announce it, e.g. "\"%RH\" - Moltiplicative Correction Factor: 10^(-2)".
+    // announce it, e.g. "\"%RH\" - Multiplicative Correction Factor: 10^(-2)".
     static std::string quantity(const TVariable_MBus& var);
     // The value with the plain-text unit, if any: "45.67 %RH".
     static std::string value(const TVariable_MBus& var);

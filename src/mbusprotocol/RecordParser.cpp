@@ -42,7 +42,7 @@ constexpr DataFieldInfo kDataFields[16] = {
 };
 
 constexpr std::string_view kFunctionFields[4] = {
-    "Istantaneous value",
+    "Instantaneous value",
     "Maximum value",
     "Minimum value",
     "Value during error state",

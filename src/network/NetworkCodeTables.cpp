@@ -6,7 +6,7 @@ const std::array<std::string_view, 2> Node_ID_Type = {"Primary ID Node", "Second
 const std::array<std::string_view, 2> MBus_Type = {"wM-Bus", "M-Bus on wires"};
 const std::array<std::string_view, 2> Swap_Ident = {"None", "Type 1"};
 const std::array<std::string_view, 2> Var_List_Type = {"By Type", "By Position"};
-const std::array<std::string_view, 4> Function_Field = {"Instantaneous Value", "Minimun Value", "Maximum Value",
+const std::array<std::string_view, 4> Function_Field = {"Instantaneous Value", "Minimum Value", "Maximum Value",
                                                         "Value During Error State"};
 const std::array<std::string_view, 8> Dimension = {"8", "16", "32", "64", "24", "48", "32 Real", "Variable Length"};
 
@@ -70,7 +70,7 @@ const std::array<std::string_view, 152> VIFE = {
     "Digital Output (binary)",
     "Digital Input (binary)",
     "Baudrate [Baud]",
-    "response delay time [bittimes]",
+    "response delay time [bit times]",
     "Retry",
     "First storage # for cyclic storage",
     "Last storage # for cyclic storage",
@@ -88,14 +88,14 @@ const std::array<std::string_view, 152> VIFE = {
     "Volts ",
     "Ampere",
     "Reset counter",
-    "Comulation counter",
+    "Cumulation counter",
     "Control signal",
     "Day of week",
     "Week number",
     "Time point of day change",
     "State of parameter activation",
     "Special supplier information",
-    "Duration since last comulation [hour(s)..year(s)]",
+    "Duration since last cumulation [hour(s)..year(s)]",
     "Operation time battery [hour(s)..year(s)]",
     "Date and time of battery change",
     "Energy MWh",
@@ -150,9 +150,9 @@ const std::array<std::string_view, 152> VIFE = {
     "Duration of limit exceed",
     "Duration of first/last",
     "Date(/time) of first/last begin/end",
-    "Multiplicative currection factor",
+    "Multiplicative correction factor",
     "Additive correction constant * unit of VIF (offset)",
-    "Moltiplicative correction factor: 10^3",
+    "Multiplicative correction factor: 10^3",
     "future value",
     "next VIFE's and data of this block are manufacturer specific",
     "None",
@@ -174,7 +174,7 @@ const std::array<std::string_view, 152> VIFE = {
     "Data error",
     "Premature end of record ",
     "Security Key",
-    "Remote control (devicespecific e.g. gas valve)",
+    "Remote control (device specific e.g. gas valve)",
     "Operator specific data",
     "Time point second (0 to 59)",
     "Data container for wireless M-Bus protocol",

@@ -33,7 +33,7 @@ constexpr int kLegacyIdCode = 5;
 // Scan device codes whose networks mix wired and wireless nodes and mark the wired ones.
 constexpr std::array<int, 2> kMixedNetworkCodes{13, 14};
 
-// The function field of a record as the network editor lists it: "Minimun Value" comes
+// The function field of a record as the network editor lists it: "Minimum Value" comes
 // before "Maximum Value" there, the reverse of the DIF's codes 1 (maximum) and 2 (minimum).
 constexpr std::array<int, 4> kFunctionFieldEntry{0, 2, 1, 3};
 

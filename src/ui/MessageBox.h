@@ -21,6 +21,14 @@ public:
         QString text;
         bool withCancel = false;  // a question that also offers Cancel
         QStringList choices;      // a question with named answers: their texts, in order
+        QStringList buttons;      // the buttons' texts as the user reads them, in order
+    };
+    // The texts of the standard buttons in the language in use; Qt's own are English.
+    struct ButtonTexts {
+        QString ok = QStringLiteral("OK");
+        QString yes = QStringLiteral("Yes");
+        QString no = QStringLiteral("No");
+        QString cancel = QStringLiteral("Cancel");
     };
     using Interceptor = std::function<MsgAnswer(const Shown&)>;
 
@@ -43,9 +51,11 @@ public:
     static MsgAnswer askThreeWay(QWidget* parent, const QString& text, const QStringList& choices);
 
     static void setInterceptor(Interceptor interceptor);
+    static void setButtonTexts(const ButtonTexts& texts);
 
 private:
     static Interceptor& interceptor();
+    static ButtonTexts& buttonTexts();
 };
 
 }  // namespace cardenor::ui

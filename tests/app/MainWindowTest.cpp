@@ -404,6 +404,37 @@ private slots:
                              "comunicazione predefiniti.\n\nVuoi proseguire comunque con l'aggiornamento?"});
     }
 
+    // The question before a scan over an existing network, its buttons included, in Italian; and
+    // back in English once the user switches.
+    void networkExistsQuestionAndItsButtonsFollowTheLanguage() {
+        fs::create_directories(root() / "LANGUAGE");
+        fs::copy_file(fs::path(CARDENOR_SOURCE_DIR) / "data" / "LANGUAGE" / "Italiano.lng",
+                      root() / "LANGUAGE" / "Italiano.lng");
+        fs::create_directories(root() / "PROJECTS" / "P");
+        std::ofstream(root() / "PROJECTS" / "P" / "M_Bus.xml") << "<M_Bus/>";
+        QVERIFY(rememberSettings([](cardenor::AppState& s) {
+            s.Project_Name = "P";
+            s.Language = "Italiano";
+        }));
+        cardenor::test::MessageBoxRecorder boxes;
+        TFCardenoreFirmWare w(7, root());
+        w.show();
+        click(w, "Btn_ScanDecode");  // answered No: nothing opens
+        QCOMPARE(boxes.boxes.size(), std::size_t{1});
+        QCOMPARE(boxes.last(), QString("La configurazione della rete M-Bus esiste gi\u00e0 per questa configurazione. "
+                                       "Continuare?"));
+        QCOMPARE(boxes.boxes.back().buttons, (QStringList{"S\u00ec", "No"}));
+
+        w.state().Language = "English";
+        cardenor::LoadLanguage(w.state().Messages, w.state().Language_Dir, w.state().Language);
+        w.Change_Language();
+        click(w, "Btn_ScanDecode");
+        QCOMPARE(
+            boxes.last(),
+            QString("M_Bus network configuration already exists for this configuration. Do you want to continue?"));
+        QCOMPARE(boxes.boxes.back().buttons, (QStringList{"Yes", "No"}));
+    }
+
     void failedBuildShowsWhyAndOpensNothing() {
         fs::create_directories(root() / "PROJECTS" / "P");
         fs::copy_file(fs::path(CARDENOR_TEST_DATA_DIR) / "params" / "defaults" / "ParGen_type7.xml",

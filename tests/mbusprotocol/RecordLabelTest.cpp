@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         // An Elvaco humidity: VIF FC, unit "%RH" (sent last character first), VIFE 74 (10^-2),
         // 16-bit 4572.
         LabelCase{"PlainTextUnit", "02 FC 03 48 52 25 74 DC 11",
-                  "\"%RH\" - Moltiplicative Correction Factor: 10^(-2) = 45.72 %RH"},
+                  "\"%RH\" - Multiplicative Correction Factor: 10^(-2) = 45.72 %RH"},
         // A string record holding ESC [ 2 J and BEL (sent last character first).
         LabelCase{"ControlCharactersEscaped", "0D FD 11 05 07 4A 32 5B 1B", "Customer = \\x1B[2J\\x07"}),
     [](const auto& info) { return std::string(info.param.name); });

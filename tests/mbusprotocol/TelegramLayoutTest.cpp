@@ -64,7 +64,7 @@ void expectCounter(const TVariable_MBus& var, const char* description, const cha
     EXPECT_EQ(var.dimension, bcd ? 12 : 4);
     EXPECT_EQ(var.DataFieldStr, bcd ? "8 Digit BCD" : "32 Bit Integer");
     EXPECT_EQ(var.DIF, std::string(storage ? "$4" : "$0") + (bcd ? "C" : "4"));
-    EXPECT_EQ(var.FunctionFieldStr, "Istantaneous value");
+    EXPECT_EQ(var.FunctionFieldStr, "Instantaneous value");
     EXPECT_FALSE(var.Value_Invalid);
 }
 

@@ -416,7 +416,7 @@ private slots:
         type("E_Scale_MB", "0");
         click("btn_Add_Var");
         QCOMPARE(m_boxes->texts(),
-                 QStringList{"Error!! ModBus Register already use in the Node \"Boiler\", Variable \"Energy\" "
+                 QStringList{"Error!! ModBus Register already used in the Node \"Boiler\", Variable \"Energy\" "
                              "(Modbus Register)"});
         QCOMPARE(root()->child(1)->childCount(), 1);                          // nothing added
         QCOMPARE(find<QLineEdit>("E_Var_MR")->text(), QStringLiteral("50"));  // the entry stays for correction
@@ -424,7 +424,7 @@ private slots:
         type("E_Var_MR", "10");  // Boiler's node state
         click("btn_Add_Var");
         QCOMPARE(m_boxes->last(),
-                 QStringLiteral("Error!! ModBus Register already use in the Node \"Boiler\" (Node State)"));
+                 QStringLiteral("Error!! ModBus Register already used in the Node \"Boiler\" (Node State)"));
 
         // A failed add still marks the network as changed: Cancel asks; No keeps the window open.
         m_boxes->clear();
@@ -522,7 +522,7 @@ private slots:
         type("E_Var_MR", "102");
         type("E_Scale_MB", "0");
         click("btn_Add_Var");
-        QCOMPARE(m_boxes->last(), QStringLiteral("Error!! ModBus Register already use in the Node \"Water\" (RSSI)"));
+        QCOMPARE(m_boxes->last(), QStringLiteral("Error!! ModBus Register already used in the Node \"Water\" (RSSI)"));
         click("Btn_OK");
         const auto text = fileText();
         QVERIFY(text.find(R"(wMBus_En_Key="1" wMBus_Key_1="1")") != std::string::npos);
@@ -536,7 +536,7 @@ private slots:
         open();
         m_boxes->answers = {ui::MsgAnswer::No};
         contextMenu(root()->child(0), "DeleteItem1");
-        QCOMPARE(m_boxes->texts(), QStringList{"Are you sure to want to cancel this Node?"});
+        QCOMPARE(m_boxes->texts(), QStringList{"Are you sure you want to delete this Node?"});
         QCOMPARE(root()->childCount(), 2);
         m_boxes->answers = {ui::MsgAnswer::Yes};
         contextMenu(root()->child(0), "DeleteItem1");
@@ -554,7 +554,7 @@ private slots:
         open();
         m_boxes->answers = {ui::MsgAnswer::Yes};
         contextMenu(nullptr, "DeleteItem1");
-        QCOMPARE(m_boxes->texts(), QStringList{"Are you sure to want to cancel all Nodes?"});
+        QCOMPARE(m_boxes->texts(), QStringList{"Are you sure you want to delete all Nodes?"});
         QCOMPARE(tree()->topLevelItemCount(), 1);
         QCOMPARE(root()->childCount(), 0);
         click("Btn_OK");
@@ -636,7 +636,7 @@ private slots:
             QVERIFY(dialog->isVisible());
             QCOMPARE(m_boxes->texts().value(0), QStringLiteral("Error!! ID Node is already used"));
             QCOMPARE(m_boxes->texts().value(1),
-                     QStringLiteral("Error!! ModBus Register already use in the Node \"Boiler\", Variable \"Energy\" "
+                     QStringLiteral("Error!! ModBus Register already used in the Node \"Boiler\", Variable \"Energy\" "
                                     "(Modbus Register)"));
             m_boxes->clear();
             setField(dialog, "E_New_Node_ID_Pri", "6");
@@ -676,7 +676,7 @@ private slots:
         });
         contextMenu(root()->child(0), "PasteVariable1");
         QCOMPARE(m_boxes->texts(),
-                 QStringList{"Error!! ModBus Register already use in the Node \"Boiler\", Variable \"Energy\" "
+                 QStringList{"Error!! ModBus Register already used in the Node \"Boiler\", Variable \"Energy\" "
                              "(Modbus Register)"});
         QCOMPARE(root()->child(0)->childCount(), 2);
         QVERIFY(!m_window->Is_Change());

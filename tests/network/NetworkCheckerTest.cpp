@@ -45,10 +45,10 @@ struct Fixture : ::testing::Test {
 };
 
 std::string nodeText(const char* first, const char* node, const char* what) {
-    return std::string(first) + " already use in the Node \"" + node + "\" (" + what + ")";
+    return std::string(first) + " already used in the Node \"" + node + "\" (" + what + ")";
 }
 std::string varText(const char* first, const char* node, const char* var, const char* what) {
-    return std::string(first) + " already use in the Node \"" + node + "\", Variable \"" + var + "\" (" + what + ")";
+    return std::string(first) + " already used in the Node \"" + node + "\", Variable \"" + var + "\" (" + what + ")";
 }
 
 }  // namespace
@@ -701,5 +701,5 @@ TEST_F(PasteCheck, PastedVariablesConflictNamesTheCopiedNode) {
     const auto r = checker.Check_NewID(e);
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_EQ(r.messages[0].text,
-              "Error!! ModBus Register already use in the Node \"Boiler\", Variable \"Energy\" (Modbus Register)");
+              "Error!! ModBus Register already used in the Node \"Boiler\", Variable \"Energy\" (Modbus Register)");
 }

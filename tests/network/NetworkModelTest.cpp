@@ -31,7 +31,7 @@ TEST(CodeTables, EntriesAsShown) {
     EXPECT_EQ(codes::Post_Operation[18], " : 1000000000");
     EXPECT_EQ(codes::Dimension[6], "32 Real");
     EXPECT_EQ(codes::Dimension[codes::kDimVariableLength], "Variable Length");
-    EXPECT_EQ(codes::Function_Field[1], "Minimun Value");
+    EXPECT_EQ(codes::Function_Field[1], "Minimum Value");
     EXPECT_EQ(codes::MBus_Type[0], "wM-Bus");
     EXPECT_EQ(codes::Var_List_Type[1], "By Position");
     struct Vife {

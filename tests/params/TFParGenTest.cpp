@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(combo("CB_SD_Wire_Present_MBus")->currentText(), QString("Not Present"));
         QCOMPARE(combo("CB_MBus_Polls")->currentText(), QString("Cyclic"));
         QVERIFY(!m_dlg->Is_Change());
-        // Not present: Node State, float option, Extention TimeOut only.
+        // Not present: Node State, float option, Extension TimeOut only.
         QVERIFY(!shown("CB_MBus_Baud"));
         QVERIFY(!shown("CB_MBus_Parity"));
         QVERIFY(!shown("CB_MBus_Polls"));

@@ -76,7 +76,7 @@ TEST_F(CliDecode, TextShowsHeaderAndOneLinePerRecord) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("Secondary address: 12345678\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Manufacturer:      PAD (16420)\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("#1 Volume m3 = 12.565 | storage 0 | tariff 0 | subunit 0 | Istantaneous value | "
+    EXPECT_NE(r.out.find("#1 Volume m3 = 12.565 | storage 0 | tariff 0 | subunit 0 | Instantaneous value | "
                          "24 Bit Integer | DIF $03 DIFE - VIF $13 VIFE - | data 153100\n"),
               std::string::npos)
         << r.out;
@@ -197,7 +197,7 @@ TEST_F(CliDecode, FixedDataStructureAndApplicationError) {
     const CliRun fixed = run({"--file", (kCorpus / "sen_pollusonic_2.hex").string()});
     EXPECT_EQ(fixed.exitCode, 0) << fixed.err;
     EXPECT_NE(fixed.out.find("  CI field:          73 (fixed data structure)\n"), std::string::npos) << fixed.out;
-    EXPECT_NE(fixed.out.find("#1 Energy Wh = 6531000 | storage 0 | tariff 0 | subunit 0 | Istantaneous value | "
+    EXPECT_NE(fixed.out.find("#1 Energy Wh = 6531000 | storage 0 | tariff 0 | subunit 0 | Instantaneous value | "
                              "8 Digit BCD | fixed structure unit $05 | data 31650000\n"),
               std::string::npos)
         << fixed.out;

@@ -326,7 +326,7 @@ TEST_F(WirelessHandler, OmsHeatCostAllocatorWithPartialEncryption) {
     EXPECT_FALSE(result.rssi);
     const TSlave_wMBus m = meter(result.index);
     EXPECT_EQ(values(m), (std::vector<std::string>{"1234", "30/04/07", "23456", "12345678"}));
-    EXPECT_EQ(m.List_Var.back().Desc_Type_Data, "Customer LOcation");
+    EXPECT_EQ(m.List_Var.back().Desc_Type_Data, "Customer Location");
     EXPECT_EQ(m.List_Var[2].Desc_Type_Data, "Units for H.C.A.");
     EXPECT_EQ(m.ALA_Manu_str, "QDS");
 }

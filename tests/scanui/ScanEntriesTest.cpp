@@ -188,9 +188,9 @@ TEST(ScanRowTexts, MeterTextInTheTreeIsEscaped) {
 // A plain-text unit stands beside the value and in place of the words that announce it.
 TEST(ScanRowTexts, PlainTextUnitIsShown) {
     cardenor::scan::TVariable_MBus v;
-    v.Desc_Type_Data = "Vif in following String - Moltiplicative Correction Factor: 10^(-2)";
+    v.Desc_Type_Data = "Vif in following String - Multiplicative Correction Factor: 10^(-2)";
     v.VIF_ASCII = "%RH";
     v.ValueStr = "45.72";
     EXPECT_EQ(cardenor::scanui::variableText(v),
-              "Value = 45.72 %RH - Type = \"%RH\" - Moltiplicative Correction Factor: 10^(-2)");
+              "Value = 45.72 %RH - Type = \"%RH\" - Multiplicative Correction Factor: 10^(-2)");
 }

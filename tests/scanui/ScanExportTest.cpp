@@ -115,7 +115,7 @@ private slots:
         const QRegularExpression time("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,");
         for (int i = 1; i < lines.size(); ++i) QVERIFY2(time.match(lines[i]).hasMatch(), qPrintable(lines[i]));
         QCOMPARE(lines[1].mid(20), QStringLiteral("0,78563412,TEC,16,1 (oil),External Temperature °C,9,,"
-                                                  "Istantaneous value,0,0"));
+                                                  "Instantaneous value,0,0"));
         QCOMPARE(lines[3].mid(20), QStringLiteral("0,78563412,TEC,16,1 (oil),Volume m3,50,,Maximum value,0,1"));
         QVERIFY(lines[4].mid(20).startsWith("1,78563412,"));  // the second meter, at primary address 1
         QCOMPARE(d->boxes->boxes.size(), std::size_t(1));
@@ -181,7 +181,7 @@ private slots:
         const auto records = test::decodedMeters({"tecson"}).front().List_Var.size();
         QCOMPARE(std::size_t(lines.size()), 1 + records);
         QCOMPARE(lines[1], QStringLiteral("2024-03-14 12:34:56,,12345678,KAM,27,22 (cold water),"
-                                          "External Temperature °C,9,,Istantaneous value,0,0"));
+                                          "External Temperature °C,9,,Instantaneous value,0,0"));
 
         const auto jsonFile = d->dir / "radio.json";
         answerSaveWith(jsonFile);

@@ -317,7 +317,7 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        const QString reset = "Send Reset Application Byte must be betwwen 0 to 255 or empty";
+        const QString reset = "Send Reset Application Byte must be between 0 and 255 or empty";
         const QString port = "Port must be between 0 and 65535";
         QTest::newRow("reset byte 256") << false << "E_Opt_App_Reset_Byte"
                                         << "256" << reset;

@@ -64,8 +64,26 @@ private slots:
         QCOMPARE(MessageBox::askThreeWay(nullptr, "q", {"A", "B", "C"}), MsgAnswer::Yes);
     }
 
+    // The standard buttons carry the texts of the language in use, and still give their answers.
+    void standardButtonsInTheLanguageInUse() {
+        MessageBox::setButtonTexts({"OK", "S\u00ec", "No", "Annulla"});
+        QStringList shown;
+        whenShown([&](QMessageBox* box) {
+            for (auto* b : box->buttons()) shown << b->text();
+            QTest::mouseClick(button(box, "S\u00ec"), Qt::LeftButton);
+        });
+        QCOMPARE(MessageBox::askYesNoCancel(nullptr, "q"), MsgAnswer::Yes);
+        whenShown([](QMessageBox* box) { QTest::mouseClick(button(box, "Annulla"), Qt::LeftButton); });
+        QCOMPARE(MessageBox::askYesNoCancel(nullptr, "q"), MsgAnswer::Cancel);
+        whenShown([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+        QVERIFY(!MessageBox::askWarning(nullptr, "q"));
+        MessageBox::setButtonTexts({});
+        shown.sort();
+        QCOMPARE(shown, (QStringList{"Annulla", "No", "S\u00ec"}));
+    }
+
     void anInterceptorSeesTheChoices() {
-        MessageBox::Shown seen{cardenor::ui::MsgKind::Error, {}, false, {}};
+        MessageBox::Shown seen{cardenor::ui::MsgKind::Error, {}, false, {}, {}};
         MessageBox::setInterceptor([&](const MessageBox::Shown& s) {
             seen = s;
             return MsgAnswer::No;

@@ -129,7 +129,7 @@ private slots:
 
     void createdWithAllBoxesAndCaptions() {
         TFBootTCP dialog(*m_state);
-        QCOMPARE(dialog.windowTitle(), QString("Update Firmware from Etherner (UDP)"));
+        QCOMPARE(dialog.windowTitle(), QString("Update Firmware from Ethernet (UDP)"));
         QCOMPARE(find<QLabel>(dialog, "L_SW_Code")->text(), QString("SW83270"));
         const std::pair<const char*, const char*> captions[] = {{"LbButton1", "Ping"},
                                                                 {"LbButton2", "Next"},
