@@ -29,6 +29,12 @@ public:
     // meters built before the configuration word send arbitrary values in its place (the
     // "signature" of EN 1434-3), and their records are plain.
     static bool encrypts(int mode) { return mode >= 1 && mode <= 15; }
+    // The header bytes after the configuration word: mode 7 adds a configuration extension byte,
+    // and 4 more bytes when bit 13 of the configuration word is set; other modes none.
+    static std::size_t configurationExtensionLength(std::uint16_t configuration) {
+        if (mode(configuration) != 7) return 0;
+        return (configuration & 0x2000) ? 5 : 1;
+    }
     // Number of encrypted 16-byte blocks: bits 4..7 of the configuration word.
     static std::size_t encryptedBlocks(std::uint16_t configuration) { return (configuration >> 4) & 0x0F; }
 

@@ -8,6 +8,7 @@
 #include "mbusprotocol/TelegramLayout.h"
 #include "mbusprotocol/TelegramSecurity.h"
 #include "mbusprotocol/Trova_Man.h"
+#include "mbusprotocol/WirelessTelegramLayout.h"
 
 namespace cardenor::scan {
 
@@ -17,7 +18,7 @@ namespace {
 constexpr std::size_t kShortestFrame = 9;
 constexpr std::size_t kFramingBytes = 6;  // the bytes the L field does not count
 constexpr std::size_t kCiIndex = 6;
-constexpr std::size_t kDataIndex = 7;  // the byte after the CI field
+constexpr std::uint8_t kCiAfl = 0x90;  // an authentication and fragmentation layer precedes the transport layer
 
 constexpr std::array<std::string_view, 9> kCheckTexts{
     "valid long frame",
@@ -32,6 +33,30 @@ constexpr std::array<std::string_view, 9> kCheckTexts{
 };
 
 std::string hexByte(std::uint8_t byte) { return hexDigits(byte, 2); }
+
+// Where the transport layer starts: its CI at byte 6, or after an authentication and
+// fragmentation layer (CI 90, the message counter and MAC of security mode 7) that starts there.
+struct TransportStart {
+    std::size_t ci = kCiIndex;
+    std::optional<WirelessTelegramLayout::Afl> afl;
+    bool aflComplete = true;  // false when the AFL does not fit before the checksum
+
+    std::size_t data() const { return ci + 1; }  // the byte after the transport layer's CI
+};
+
+// `frame` has passed the framing checks (at least the shortest frame).
+TransportStart transportStart(std::span<const std::uint8_t> frame) {
+    TransportStart start;
+    if (frame[kCiIndex] != kCiAfl) return start;
+    const auto message = frame.first(frame.size() - 2);  // up to the byte before the checksum
+    start.afl = WirelessTelegramLayout::readAfl(message, kCiIndex);
+    if (!start.afl || kCiIndex + 2 + start.afl->length >= message.size()) {
+        start.aflComplete = false;
+        return start;
+    }
+    start.ci = kCiIndex + 2 + start.afl->length;
+    return start;
+}
 
 // The checksum: the sum modulo 256 of the bytes from the C field up to the one before it.
 std::uint8_t byteSum(std::span<const std::uint8_t> frame) {
@@ -73,9 +98,12 @@ LongFrameCheck WiredTelegramDecoder::checkLongFrame(std::span<const std::uint8_t
     if (frame[1] != n - kFramingBytes) return LongFrameCheck::BadLField;
     if (frame[n - 1] != 0x16) return LongFrameCheck::BadStop;
     if (frame[n - 2] != byteSum(frame)) return LongFrameCheck::BadChecksum;
-    const TelegramLayout* layout = TelegramLayout::find(frame[kCiIndex]);
-    if (layout == nullptr) return LongFrameCheck::UnsupportedCI;
-    if (n - kShortestFrame < layout->headerLength) return LongFrameCheck::ShortHeader;
+    const TransportStart start = transportStart(frame);
+    if (!start.aflComplete) return LongFrameCheck::ShortHeader;
+    const TelegramLayout* layout = TelegramLayout::find(frame[start.ci]);
+    // Behind an AFL only a header with the configuration word makes sense.
+    if (layout == nullptr || (start.afl && layout->headerLength < 4)) return LongFrameCheck::UnsupportedCI;
+    if (n - 2 - start.data() < layout->headerLength) return LongFrameCheck::ShortHeader;
     return LongFrameCheck::Valid;
 }
 
@@ -114,15 +142,25 @@ std::string WiredTelegramDecoder::checkMessage(std::span<const std::uint8_t> fra
         case LongFrameCheck::BadChecksum:
             text += " (the frame says " + hexByte(frame[n - 2]) + ", its bytes sum to " + hexByte(byteSum(frame)) + ")";
             break;
-        case LongFrameCheck::UnsupportedCI:
-            text += " " + hexByte(frame[kCiIndex]) +
-                    ": not a meter response this decoder reads (72, 76, 7A, 78, 73, 77 or 70)";
+        case LongFrameCheck::UnsupportedCI: {
+            const TransportStart start = transportStart(frame);
+            text += " " + hexByte(frame[start.ci]);
+            text += start.afl ? ": after an authentication and fragmentation layer (CI 90) this decoder reads 72, 76 "
+                                "or 7A"
+                              : ": not a meter response this decoder reads (72, 76, 7A, 78, 73, 77 or 70, or 90 "
+                                "before 72, 76 or 7A)";
             break;
+        }
         case LongFrameCheck::ShortHeader: {
-            const TelegramLayout* layout = TelegramLayout::find(frame[kCiIndex]);
-            text += ": CI " + hexByte(frame[kCiIndex]) + " (" + std::string(layout->text) + ") needs " +
+            const TransportStart start = transportStart(frame);
+            if (!start.aflComplete) {
+                text += ": the authentication and fragmentation layer (CI 90) does not end before the checksum";
+                break;
+            }
+            const TelegramLayout* layout = TelegramLayout::find(frame[start.ci]);
+            text += ": CI " + hexByte(frame[start.ci]) + " (" + std::string(layout->text) + ") needs " +
                     std::to_string(layout->headerLength) + " bytes after the CI field, the frame has " +
-                    std::to_string(n - kShortestFrame);
+                    std::to_string(n - 2 - start.data());
             break;
         }
     }
@@ -133,8 +171,9 @@ TSlave_MBus WiredTelegramDecoder::readHeader(std::span<const std::uint8_t> frame
     TSlave_MBus slave;
     if (frame.size() < kShortestFrame) return slave;
     slave.Primary_Addresss = frame[5];
-    const TelegramLayout* layout = TelegramLayout::find(frame[kCiIndex]);
-    const auto data = frame.subspan(kDataIndex, frame.size() - kShortestFrame);
+    const TransportStart start = transportStart(frame);
+    const TelegramLayout* layout = start.aflComplete ? TelegramLayout::find(frame[start.ci]) : nullptr;
+    const auto data = frame.subspan(start.data(), frame.size() - 2 - start.data());
     if (layout == nullptr || !layout->identification || data.size() < layout->headerLength) {
         slave.descManufacture = Trova_Man(0);
         return slave;
@@ -160,7 +199,8 @@ std::optional<WiredTelegramDecoder::Result> WiredTelegramDecoder::decode(std::sp
                                                                          std::vector<TSlave_MBus>& slaves, int position,
                                                                          const Aes128::Key* key) {
     if (checkLongFrame(frame) != LongFrameCheck::Valid) return std::nullopt;
-    const TelegramLayout& layout = *TelegramLayout::find(frame[kCiIndex]);
+    const TransportStart start = transportStart(frame);
+    const TelegramLayout& layout = *TelegramLayout::find(frame[start.ci]);
     Result result;
     result.ci = layout.ci;
     if (position < 0 || static_cast<std::size_t>(position) >= slaves.size()) {
@@ -170,8 +210,8 @@ std::optional<WiredTelegramDecoder::Result> WiredTelegramDecoder::decode(std::sp
     result.position = position;
     TSlave_MBus& slave = slaves[static_cast<std::size_t>(position)];
     // The data run from the byte after the CI field up to the byte before the checksum.
-    const auto data = frame.subspan(kDataIndex, frame.size() - kShortestFrame);
-    result.firstRecord = kDataIndex + layout.headerLength;
+    const auto data = frame.subspan(start.data(), frame.size() - 2 - start.data());
+    result.firstRecord = start.data() + layout.headerLength;
     switch (layout.kind) {
         case TelegramKind::VariableData: {
             // The configuration word closes a short or long header.
@@ -187,22 +227,30 @@ std::optional<WiredTelegramDecoder::Result> WiredTelegramDecoder::decode(std::sp
                 result.records = m_parser.parse(data.subspan(layout.headerLength), slave.List_Var, layout.order);
                 break;
             }
-            // Encrypted: its bytes are not records until decrypted and checked.
+            // Encrypted: its bytes are not records until decrypted and checked. They start after
+            // the configuration extension of mode 7.
+            const std::size_t extension = TelegramSecurity::configurationExtensionLength(configuration);
+            result.firstRecord += extension;
             result.securityMode = mode;
             slave.Security_Mode = mode;
             result.records.stop = RecordStop::Encrypted;
             if (key == nullptr) {
                 result.security = WirelessUnreadable::NoKey;
             } else {
-                result.security = decodeEncrypted(data, layout.headerLength, configuration, slave, *key, slave.List_Var,
-                                                  result.records);
+                const Encrypted encrypted{data,
+                                          layout.headerLength + extension,
+                                          configuration,
+                                          start.afl ? &*start.afl : nullptr,
+                                          frame.subspan(start.ci, frame.size() - 2 - start.ci),
+                                          frame};
+                result.security = decodeEncrypted(encrypted, *key, slave.List_Var, result.records);
                 result.decrypted = result.security == WirelessUnreadable::None;
             }
             break;
         }
         case TelegramKind::FixedData:
             FixedDataStructure(data, layout.order).appendCounters(m_parser.valueDecoder(), slave.List_Var);
-            result.firstRecord = kDataIndex;
+            result.firstRecord = start.data();
             result.records.stopIndex = FixedDataStructure::kLength;
             if (data.size() > FixedDataStructure::kLength) result.records.stop = RecordStop::SurplusBytes;
             break;
@@ -218,29 +266,44 @@ std::optional<WiredTelegramDecoder::Result> WiredTelegramDecoder::decode(std::sp
     return result;
 }
 
-WirelessUnreadable WiredTelegramDecoder::decodeEncrypted(std::span<const std::uint8_t> data, std::size_t headerLength,
-                                                         std::uint16_t configuration, const TSlave_MBus&,
-                                                         const Aes128::Key& key, std::vector<TVariable_MBus>& list,
+WirelessUnreadable WiredTelegramDecoder::decodeEncrypted(const Encrypted& telegram, const Aes128::Key& key,
+                                                         std::vector<TVariable_MBus>& list,
                                                          RecordParseResult& records) {
+    const std::uint16_t configuration = telegram.configuration;
     const int mode = TelegramSecurity::mode(configuration);
-    // Mode 5 takes its IV from the meter's address in the long header, least significant byte
-    // first as received. Mode 7 needs the message counter of an authentication layer, which a
-    // wired long frame does not carry; other modes are not opened here.
-    if (mode != 5 || headerLength != 12) return WirelessUnreadable::Unsupported;
+    const auto data = telegram.data;
+    // Modes 5 and 7 take the meter's address from the long header, least significant byte first
+    // as received (a short header has none); mode 7 also needs the message counter of an
+    // authentication and fragmentation layer. Other modes are not opened here.
+    const bool longHeader = telegram.headerLength - TelegramSecurity::configurationExtensionLength(configuration) == 12;
+    if (!longHeader || (mode != 5 && mode != 7) || (mode == 7) != (telegram.afl != nullptr))
+        return WirelessUnreadable::Unsupported;
+    if (telegram.afl && telegram.afl->fragmented()) return WirelessUnreadable::Unsupported;
     const WirelessAddress address{static_cast<std::uint16_t>(data[4] | data[5] << 8),
                                   static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
                                       static_cast<std::uint32_t>(data[2]) << 16 |
                                       static_cast<std::uint32_t>(data[3]) << 24,
                                   data[6], data[7]};
     const std::uint8_t accessNumber = data[8];
-    m_plain.assign(data.begin() + static_cast<std::ptrdiff_t>(headerLength), data.end());
+    if (telegram.headerLength > data.size()) return WirelessUnreadable::TooShort;
+    m_plain.assign(data.begin() + static_cast<std::ptrdiff_t>(telegram.headerLength), data.end());
     const std::size_t encrypted = TelegramSecurity::encryptedBlocks(configuration) * 16;
     if (encrypted > m_plain.size()) return WirelessUnreadable::TooShort;
-    TelegramSecurity::decryptMode5(key, address, accessNumber, std::span<std::uint8_t>(m_plain).first(encrypted));
+    const auto blocks = std::span<std::uint8_t>(m_plain).first(encrypted);
+    bool macMatches = true;
+    if (mode == 5) {
+        TelegramSecurity::decryptMode5(key, address, accessNumber, blocks);
+    } else {
+        const auto& afl = *telegram.afl;
+        const WirelessUnreadable opened = TelegramSecurity::decryptMode7(
+            key, afl, address.address, telegram.macCovered, telegram.frame.subspan(afl.macPosition, afl.macLength),
+            blocks, m_macInput, macMatches);
+        if (opened != WirelessUnreadable::None) return opened;
+    }
     m_records.clear();
     std::optional<RecordParseResult> parsed;
     if (TelegramSecurity::startsWithFillers(m_plain)) parsed = m_parser.parse(m_plain, m_records);
-    const WirelessUnreadable verdict = TelegramSecurity::verdict(m_plain, parsed ? &*parsed : nullptr, true);
+    const WirelessUnreadable verdict = TelegramSecurity::verdict(m_plain, parsed ? &*parsed : nullptr, macMatches);
     Aes128::wipe(m_plain);
     if (verdict != WirelessUnreadable::None) {
         m_records.clear();  // a wrong key's records are never shown

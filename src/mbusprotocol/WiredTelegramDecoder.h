@@ -10,6 +10,7 @@
 #include "mbusprotocol/Aes128.h"
 #include "mbusprotocol/RecordParser.h"
 #include "mbusprotocol/TSlave_MBus.h"
+#include "mbusprotocol/WirelessTelegramLayout.h"
 #include "mbusprotocol/WirelessUnreadable.h"
 
 namespace cardenor::scan {
@@ -30,7 +31,8 @@ enum class LongFrameCheck : std::uint8_t {
 // Decodes wired long frames (68 L L 68 C A CI, the data of the CI field's layout, CS 16) into
 // meters and their records. The CI field decides the layout: 72 and 76 a 12-byte header and data
 // records (76 most significant byte first), 7A a 4-byte header and 78 none before the records,
-// 73 and 77 the fixed data structure, 70 an application error.
+// 73 and 77 the fixed data structure, 70 an application error; 90 an authentication and
+// fragmentation layer (security mode 7) before a 72, 76 or 7A transport layer.
 class WiredTelegramDecoder {
 public:
     struct Result {
@@ -72,21 +74,34 @@ public:
     // the header and appended to `slaves`; otherwise the records go to the meter at `position`.
     // Returns nothing, and changes nothing, when the frame fails the long-frame checks.
     // A telegram whose configuration word names a security method (modes 1..15) is not read as
-    // records: with `key` it is decrypted (mode 5 with the long header) and shown only when it
+    // records: with `key` it is decrypted (mode 5 with the long header; mode 7 with the long header
+    // behind an authentication and fragmentation layer, CI 90) and shown only when it
     // passes the same checks as a wireless telegram; otherwise it has no records and the result
     // says why.
     std::optional<Result> decode(std::span<const std::uint8_t> frame, std::vector<TSlave_MBus>& slaves,
                                  int position = -1, const Aes128::Key* key = nullptr);
 
 private:
+    // An encrypted telegram: the data after the transport layer's CI (header first, its length
+    // counting mode 7's configuration extension), the
+    // authentication and fragmentation layer before it if any, the bytes its MAC covers (from the
+    // transport layer's CI to the checksum) and the whole frame (where the MAC lies).
+    struct Encrypted {
+        std::span<const std::uint8_t> data;
+        std::size_t headerLength = 0;
+        std::uint16_t configuration = 0;
+        const WirelessTelegramLayout::Afl* afl = nullptr;
+        std::span<const std::uint8_t> macCovered;
+        std::span<const std::uint8_t> frame;
+    };
     // Decrypts and reads the records of an encrypted telegram into `list`; returns why not.
-    WirelessUnreadable decodeEncrypted(std::span<const std::uint8_t> data, std::size_t headerLength,
-                                       std::uint16_t configuration, const TSlave_MBus& meter, const Aes128::Key& key,
+    WirelessUnreadable decodeEncrypted(const Encrypted& telegram, const Aes128::Key& key,
                                        std::vector<TVariable_MBus>& list, RecordParseResult& records);
 
     RecordParser m_parser;
     std::vector<std::uint8_t> m_plain;      // the records of an encrypted telegram, decrypted
     std::vector<TVariable_MBus> m_records;  // their records, kept only when they pass the checks
+    std::vector<std::uint8_t> m_macInput;   // the bytes a mode 7 MAC covers
 };
 
 }  // namespace cardenor::scan

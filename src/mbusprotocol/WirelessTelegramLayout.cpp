@@ -1,6 +1,7 @@
 #include "mbusprotocol/WirelessTelegramLayout.h"
 
 #include "mbusprotocol/TelegramLayout.h"
+#include "mbusprotocol/TelegramSecurity.h"
 
 namespace cardenor::scan {
 
@@ -82,34 +83,6 @@ public:
         }
     }
 
-private:
-    bool fits(std::size_t position, std::size_t count) const {
-        return position <= m_frame.size() && count <= m_frame.size() - position;
-    }
-    void fail(WirelessUnreadable problem) { m_layout.problem = problem; }
-
-    // The layer behind an extended link layer: the AFL or the transport layer.
-    void readInner(std::size_t p) {
-        if (!fits(p, 1)) return fail(WirelessUnreadable::TooShort);
-        if (m_frame[p] == kCiAfl) {
-            const auto next = readAfl(p);
-            if (!next) return;
-            if (!fits(*next, 1)) return fail(WirelessUnreadable::TooShort);
-            if (m_frame[*next] != kCiShortHeader && m_frame[*next] != kCiLongHeader) {
-                return fail(WirelessUnreadable::UnknownCI);
-            }
-            return readTransport(*next);
-        }
-        switch (m_frame[p]) {
-            case kCiShortHeader:
-            case kCiLongHeader:
-            case kCiNoHeader:
-                return readTransport(p);
-            default:
-                return fail(WirelessUnreadable::UnknownCI);
-        }
-    }
-
     // Reads the AFL at `p`; returns the position of the CI after it.
     std::optional<std::size_t> readAfl(std::size_t p) {
         if (!fits(p, 2)) return fail(WirelessUnreadable::TooShort), std::nullopt;
@@ -169,6 +142,34 @@ private:
         return end;
     }
 
+private:
+    bool fits(std::size_t position, std::size_t count) const {
+        return position <= m_frame.size() && count <= m_frame.size() - position;
+    }
+    void fail(WirelessUnreadable problem) { m_layout.problem = problem; }
+
+    // The layer behind an extended link layer: the AFL or the transport layer.
+    void readInner(std::size_t p) {
+        if (!fits(p, 1)) return fail(WirelessUnreadable::TooShort);
+        if (m_frame[p] == kCiAfl) {
+            const auto next = readAfl(p);
+            if (!next) return;
+            if (!fits(*next, 1)) return fail(WirelessUnreadable::TooShort);
+            if (m_frame[*next] != kCiShortHeader && m_frame[*next] != kCiLongHeader) {
+                return fail(WirelessUnreadable::UnknownCI);
+            }
+            return readTransport(*next);
+        }
+        switch (m_frame[p]) {
+            case kCiShortHeader:
+            case kCiLongHeader:
+            case kCiNoHeader:
+                return readTransport(p);
+            default:
+                return fail(WirelessUnreadable::UnknownCI);
+        }
+    }
+
     void readTransport(std::size_t p) {
         WirelessTelegramLayout& l = m_layout;
         l.tplPosition = p;
@@ -193,15 +194,10 @@ private:
             l.status = m_frame[cursor + 1];
             l.configuration = le16(m_frame, cursor + 2);
             cursor += 4;
-            if (l.mode() == 7) {
-                // Mode 7 carries a configuration extension byte, and 4 more bytes when bit 13 of
-                // the configuration word is set.
-                if (!fits(cursor, 1)) return fail(WirelessUnreadable::TooShort);
-                l.configurationExtension = m_frame[cursor++];
-                if (l.configuration & 0x2000) {
-                    if (!fits(cursor, 4)) return fail(WirelessUnreadable::TooShort);
-                    cursor += 4;
-                }
+            if (const std::size_t extension = TelegramSecurity::configurationExtensionLength(l.configuration)) {
+                if (!fits(cursor, extension)) return fail(WirelessUnreadable::TooShort);
+                l.configurationExtension = m_frame[cursor];
+                cursor += extension;
             }
         }
         l.dataStart = cursor;
@@ -217,6 +213,13 @@ WirelessTelegramLayout WirelessTelegramLayout::read(std::span<const std::uint8_t
     WirelessTelegramLayout layout;
     Reader(frame, layout).read();
     return layout;
+}
+
+std::optional<WirelessTelegramLayout::Afl> WirelessTelegramLayout::readAfl(std::span<const std::uint8_t> bytes,
+                                                                           std::size_t position) {
+    WirelessTelegramLayout layout;
+    if (!Reader(bytes, layout).readAfl(position)) return std::nullopt;
+    return layout.afl;
 }
 
 }  // namespace cardenor::scan

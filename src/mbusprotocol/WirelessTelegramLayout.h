@@ -49,6 +49,10 @@ public:
 
     // Reads the layout of a radio frame (its L field first, no CRC, no module bytes).
     static WirelessTelegramLayout read(std::span<const std::uint8_t> frame);
+    // Reads an authentication and fragmentation layer whose CI (90) is at `position` of `bytes`
+    // (a wired long frame carries one too); nothing when it does not fit in `bytes`. Its positions
+    // count in `bytes`; the next CI follows at position + 2 + length.
+    static std::optional<Afl> readAfl(std::span<const std::uint8_t> bytes, std::size_t position);
 
     // `TooShort` or `UnknownCI` when the layout cannot be followed to the records.
     WirelessUnreadable problem = WirelessUnreadable::None;

@@ -6,12 +6,14 @@
 
 #include "mbusprotocol/WiredTelegramDecoder.h"
 #include "mbusprotocol/WirelessSecurity.h"
+#include "mbusprotocol/WirelessTelegramBuilder.h"
 #include "scan/ScanTestSupport.h"
 
 namespace cardenor::scan {
 namespace {
 
 using test::hexBytes;
+using test::hexOf;
 using test::longFrameWithCi;
 
 const Aes128::Key kKey = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
@@ -27,13 +29,7 @@ const char* const kPlain = "2F 2F 04 13 15 CD 5B 07 02 6C 21 28 2F 2F 2F 2F";
 std::vector<std::uint8_t> mode5Frame(const Aes128::Key& key, const std::string& configuration = "10 05") {
     std::vector<std::uint8_t> records = hexBytes(kPlain);
     Aes128::encryptCbc(key, WirelessSecurity::mode5Iv({0x4024, 0x12345678, 0x01, 0x07}, 0x55), records);
-    std::string data = std::string(kAddress) + " " + configuration;
-    for (const auto byte : records) {
-        char text[4];
-        std::snprintf(text, sizeof text, " %02X", byte);
-        data += text;
-    }
-    return longFrameWithCi(0x72, data, 9);
+    return longFrameWithCi(0x72, std::string(kAddress) + " " + configuration + " " + hexOf(records), 9);
 }
 
 struct Decoded {
@@ -112,6 +108,79 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"Mode15", "10 0F", 15, WirelessUnreadable::Unsupported},
                       ModeCase{"Mode5MoreBlocksThanSent", "20 05", 5, WirelessUnreadable::TooShort}),
     [](const auto& info) { return std::string(info.param.name); });
+
+WirelessTelegramBuilder::Mode7Options counter500() {
+    WirelessTelegramBuilder::Mode7Options options;
+    options.messageCounter = 500;
+    return options;
+}
+
+// Mode 7 on a wired line: an authentication and fragmentation layer (CI 90) with the message
+// counter and an 8-byte AES-CMAC before the long header. The bytes from CI 90 on are those of a
+// radio telegram without extended link layer, so the telegram builder makes them.
+std::vector<std::uint8_t> mode7Frame(const Aes128::Key& key, bool tamperMac = false) {
+    WirelessTelegramBuilder builder;
+    builder.link({0x4024, 0x12345678, 0x01, 0x07})
+        .longHeader({0x4024, 0x12345678, 0x01, 0x07}, 0x55)
+        .records(hexBytes("04 13 15 CD 5B 07 02 6C 21 28"))
+        .mode7(key, counter500());
+    if (tamperMac) builder.tamperMac();
+    const auto radio = builder.frame();
+    return longFrameWithCi(radio[10], hexOf(std::span(radio).subspan(11)));  // from CI 90 on
+}
+
+TEST(EncryptedWiredTelegram, Mode7BehindAnAuthenticationLayerDecodesWithTheKey) {
+    const auto frame = mode7Frame(kKey);
+    ASSERT_EQ(frame[6], 0x90);
+    const Decoded d = decode(frame, &kKey);
+    EXPECT_EQ(d.result.ci, 0x72);
+    EXPECT_EQ(d.result.securityMode, 7);
+    EXPECT_EQ(d.result.security, WirelessUnreadable::None);
+    EXPECT_TRUE(d.result.decrypted);
+    EXPECT_EQ(d.slaves[0].Secondary_Addresss, "12345678");
+    ASSERT_EQ(d.slaves[0].List_Var.size(), 2u);
+    EXPECT_EQ(d.slaves[0].List_Var[0].ValueStr, "123456.789");
+    EXPECT_EQ(d.slaves[0].List_Var[1].ValueStr, "01/08/17");
+    EXPECT_EQ(d.result.firstRecord, frame.size() - 2 - 16);  // one block after the header and its extension
+}
+
+TEST(EncryptedWiredTelegram, Mode7NeverShowsRecordsWithoutTheRightKeyAndMac) {
+    Aes128::Key wrong = kKey;
+    wrong[0] ^= 0x80;
+    struct Case {
+        std::vector<std::uint8_t> frame;
+        const Aes128::Key* key;
+        WirelessUnreadable expected;
+    } cases[] = {{mode7Frame(kKey), nullptr, WirelessUnreadable::NoKey},
+                 {mode7Frame(kKey), &wrong, WirelessUnreadable::WrongKey},
+                 {mode7Frame(kKey, true), &kKey, WirelessUnreadable::MacFailed}};
+    for (const auto& c : cases) {
+        const Decoded d = decode(c.frame, c.key);
+        EXPECT_EQ(d.result.securityMode, 7);
+        EXPECT_EQ(d.result.security, c.expected);
+        EXPECT_FALSE(d.result.decrypted);
+        EXPECT_TRUE(d.slaves[0].List_Var.empty());
+        EXPECT_EQ(d.slaves[0].Secondary_Addresss, "12345678");
+    }
+}
+
+// An authentication layer that runs into the checksum, or one followed by a transport layer
+// without configuration word, is refused as such.
+TEST(EncryptedWiredTelegram, AuthenticationLayerThatCannotBeFollowedIsRefused) {
+    auto cut = longFrameWithCi(0x90, "20 00 28");  // AFLL 32: far beyond the frame
+    EXPECT_EQ(WiredTelegramDecoder::checkLongFrame(cut), LongFrameCheck::ShortHeader);
+    EXPECT_EQ(WiredTelegramDecoder::checkMessage(cut),
+              "the header its CI field announces is incomplete: the authentication and fragmentation layer (CI 90) "
+              "does not end before the checksum");
+    auto noHeader = longFrameWithCi(0x90, "02 00 00 78 2F 2F");  // AFL without fields, then CI 78
+    EXPECT_EQ(WiredTelegramDecoder::checkLongFrame(noHeader), LongFrameCheck::UnsupportedCI);
+    EXPECT_EQ(WiredTelegramDecoder::checkMessage(noHeader),
+              "unsupported CI field 78: after an authentication and fragmentation layer (CI 90) this decoder reads "
+              "72, 76 or 7A");
+    std::vector<TSlave_MBus> slaves;
+    EXPECT_FALSE(WiredTelegramDecoder().decode(cut, slaves, -1, &kKey));
+    EXPECT_TRUE(slaves.empty());
+}
 
 // A short header (CI 7A) carries the configuration word too: access 55, status 00, mode 5.
 TEST(EncryptedWiredTelegram, ShortHeaderWithEncryptionHasNoRecords) {

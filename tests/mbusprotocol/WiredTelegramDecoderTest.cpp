@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"TooShort", SIZE_MAX, 0, 19, false, LongFrameCheck::TooShort,
                   "too short for a long frame: 8 bytes, 9 at least"},
         CheckCase{"UnsupportedCi", 6, 0x51 - 0x72, 0, true, LongFrameCheck::UnsupportedCI,
-                  "unsupported CI field 51: not a meter response this decoder reads (72, 76, 7A, 78, 73, 77 or 70)"}),
+                  "unsupported CI field 51: not a meter response this decoder reads (72, 76, 7A, 78, 73, 77 or 70, or "
+                  "90 before 72, 76 or 7A)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WiredTelegramDecoder, LFieldMustMatchTheLength) {

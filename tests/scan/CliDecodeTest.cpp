@@ -9,6 +9,7 @@
 #include "ScanTestSupport.h"
 #include "mbusprotocol/Aes128.h"
 #include "mbusprotocol/WirelessSecurity.h"
+#include "mbusprotocol/WirelessTelegramBuilder.h"
 
 namespace {
 
@@ -50,14 +51,7 @@ protected:
     fs::path m_dir;
 };
 
-std::string hexOf(const std::vector<std::uint8_t>& bytes) {
-    std::string hex;
-    for (const auto byte : bytes) {
-        hex += "0123456789ABCDEF"[byte >> 4];
-        hex += "0123456789ABCDEF"[byte & 0x0F];
-    }
-    return hex;
-}
+using cardenor::scan::test::hexOf;
 
 const fs::path kCorpus = fs::path(CARDENOR_TEST_DATA_DIR) / "corpus" / "wired";
 const fs::path kMalformed = fs::path(CARDENOR_TEST_DATA_DIR) / "corpus" / "wired-malformed";
@@ -342,6 +336,32 @@ TEST_F(CliDecode, EncryptedFrameNeedsItsKey) {
     EXPECT_EQ(badKey.exitCode, 2);
     EXPECT_NE(badKey.err.find("--key: expected 32 hexadecimal digits"), std::string::npos) << badKey.err;
     EXPECT_EQ(badKey.out, "");
+}
+
+// Mode 7 on the wire: the authentication layer (CI 90) carries the message counter and the MAC.
+TEST_F(CliDecode, Mode7FrameDecryptsWithItsKey) {
+    const cardenor::scan::Aes128::Key key = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                                             0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    cardenor::scan::WirelessTelegramBuilder::Mode7Options options;
+    options.messageCounter = 7;
+    const auto radio = cardenor::scan::WirelessTelegramBuilder()
+                           .link({0x4024, 0x12345678, 0x01, 0x07})
+                           .longHeader({0x4024, 0x12345678, 0x01, 0x07}, 0x55)
+                           .records(cardenor::scan::test::hexBytes("04 13 15 CD 5B 07"))
+                           .mode7(key, options)
+                           .frame();
+    const std::string frame =
+        hexOf(cardenor::scan::test::longFrameWithCi(radio[10], hexOf(std::span(radio).subspan(11))));  // from CI 90
+
+    const CliRun with = run({"--key", "00112233445566778899AABBCCDDEEFF", frame});
+    EXPECT_EQ(with.exitCode, 0) << with.err;
+    EXPECT_NE(with.out.find("  Encrypted:         security mode 7, decrypted with the key\n"), std::string::npos)
+        << with.out;
+    EXPECT_NE(with.out.find("#1 Volume m3 = 123456.789 |"), std::string::npos) << with.out;
+
+    const CliRun wrong = run({"--key", "00112233445566778899AABBCCDDEEFE", frame});
+    EXPECT_EQ(wrong.exitCode, 3);
+    EXPECT_EQ(wrong.out.find("#1"), std::string::npos) << wrong.out;
 }
 
 // A counter with a reserved unit code: the raw count, flagged in the text and the JSON.

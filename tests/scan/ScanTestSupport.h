@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -52,6 +53,16 @@ inline std::string readText(const std::filesystem::path& path) {
 // A frame of the corpus by folder and name, e.g. corpusFrame("wired", "tecson").
 inline std::vector<std::uint8_t> corpusFrame(std::string_view kind, std::string_view name) {
     return hexBytes(readText(corpusDir(kind) / (std::string(name) + ".hex")));
+}
+
+// The bytes in hexadecimal, two digits each ("0A1B"), as hexBytes and the command line read them.
+inline std::string hexOf(std::span<const std::uint8_t> bytes) {
+    std::string hex;
+    for (const auto byte : bytes) {
+        hex += "0123456789ABCDEF"[byte >> 4];
+        hex += "0123456789ABCDEF"[byte & 0x0F];
+    }
+    return hex;
 }
 
 // A long frame with the given CI field around the given data: 68 L L 68 08 A CI, the data,

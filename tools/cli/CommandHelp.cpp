@@ -90,7 +90,9 @@ constexpr std::array<const char*, 2> kDecodeSynopsis = {"decode [--json] [--key 
 constexpr std::array<OptionHelp, 4> kDecodeOptions = {{
     {"--file", "F", "decode the frames in file F, one frame a line (blank lines are skipped; at most 16 MiB)"},
     {"--json", "", "print one JSON object a frame, with the header and the records"},
-    {"--key", "K", "the meter's AES key (32 hexadecimal digits) for encrypted frames (security mode 5)"},
+    {"--key", "K",
+     "the meter's AES key (32 hexadecimal digits) for encrypted frames (security mode 5; mode 7 behind "
+     "an authentication layer, CI 90)"},
     {"--wireless", "", "decode a wireless M-Bus telegram instead: see decode --wireless below"},
 }};
 constexpr std::array<ExitHelp, 4> kDecodeExit = {{
