@@ -144,4 +144,14 @@ TEST(RadioModules, EachHasASimulatedModuleAndStatesOfItsOwn) {
     }
 }
 
+// The module table is read by the enum value and by the command-line name: each row must be
+// found both ways.
+TEST(RadioModules, TableRowsAreFoundByValueAndByName) {
+    for (const WirelessModuleInfo& info : wirelessModules()) {
+        EXPECT_EQ(wirelessModuleInfo(info.module).name, info.name);
+        EXPECT_EQ(wirelessModuleNamed(info.name), info.module) << info.name;
+    }
+    EXPECT_EQ(wirelessModuleNamed("amber"), std::nullopt);
+}
+
 }  // namespace
