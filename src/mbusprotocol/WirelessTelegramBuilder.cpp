@@ -252,11 +252,11 @@ Bytes WirelessTelegramBuilder::transportLayer(Bytes& apl, std::uint16_t configur
 
 Bytes WirelessTelegramBuilder::datagram(WirelessModule module, std::uint8_t signal, std::uint8_t telitFirst) const {
     Bytes out = frame();
-    if (module == WirelessModule::Telit) out.insert(out.end(), {telitFirst, signal});
-    if (module == WirelessModule::RadioCrafts) {
-        out[0] = static_cast<std::uint8_t>(out[0] + 1);  // the module counts its signal byte in L
-        out.push_back(signal);
-    }
+    const WirelessModuleInfo& info = wirelessModuleInfo(module);
+    if (info.trailingBytes == 0) return out;
+    if (info.lFieldCountsTrailer) out[0] = static_cast<std::uint8_t>(out[0] + info.trailingBytes);
+    out.insert(out.end(), info.trailingBytes - 1, telitFirst);
+    out.push_back(signal);
     return out;
 }
 

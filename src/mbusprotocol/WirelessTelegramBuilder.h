@@ -62,8 +62,9 @@ public:
 
     // The frame: L field first, no CRC.
     std::vector<std::uint8_t> frame() const;
-    // The frame followed by the module's bytes: Telit `telitFirst` and the signal byte,
-    // RadioCrafts the signal byte (counted in the L field), none nothing.
+    // The frame followed by the module's bytes, the signal byte last and `telitFirst` before it
+    // (Telit: `telitFirst` and the signal byte; RadioCrafts: the signal byte, counted in the L
+    // field; none: nothing).
     std::vector<std::uint8_t> datagram(WirelessModule module, std::uint8_t signal = 0,
                                        std::uint8_t telitFirst = 0x00) const;
 

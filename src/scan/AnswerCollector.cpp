@@ -1,4 +1,3 @@
-#include "scan/RadioDatagramKind.h"
 #include "scan/AnswerCollector.h"
 
 #include <algorithm>
@@ -41,7 +40,7 @@ void AnswerCollector::onDatagram(std::span<const std::uint8_t> datagram, const U
 }
 
 bool AnswerCollector::hasTelegramShape(std::span<const std::uint8_t> datagram) const {
-    return WirelessDatagram::lengthFits(datagram, datagramKindOf(m_radioModule.load(std::memory_order_relaxed)));
+    return WirelessDatagram::lengthFits(datagram, m_radioModule.load(std::memory_order_relaxed));
 }
 
 }  // namespace cardenor::scan

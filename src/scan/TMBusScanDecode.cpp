@@ -1,4 +1,3 @@
-#include "scan/RadioDatagramKind.h"
 #include "scan/TMBusScanDecode.h"
 
 #include "mbusprotocol/WirelessDatagram.h"
@@ -25,7 +24,7 @@ TMBusScanDecode::TMBusScanDecode(ScanTransport transport, ScanTiming timing, std
     m_telegramHandler.setProgress(
         [this](int index, const TSlave_wMBus& meter) { Notify_Wireless_Slave(index, meter); });
     m_collector.setTelegramSink([this](std::span<const std::uint8_t> telegram) {
-        m_telegramHandler.handle(telegram, datagramKindOf(m_collector.radioModule()));
+        m_telegramHandler.handle(telegram, m_collector.radioModule());
     });
     UDP_Server.setHandler([this](std::span<const std::uint8_t> datagram, const UdpPeer& from) {
         m_collector.onDatagram(datagram, from);

@@ -89,6 +89,8 @@ public:
     WirelessSlaveList& wirelessSlaveList() { return WirelessSlaveList_; }
     // The wireless step machine's state and the radio module found (for display and tests).
     int wirelessState() const { return m_wireless.state(); }
+    // The radio module forwards telegrams.
+    bool wirelessReceiving() const { return m_wireless.receiving(); }
     TRadioModule radioModule() const { return m_wireless.radioModule(); }
     // The local port of the worker's socket while a run is in progress; 0 otherwise.
     std::uint16_t localPort() const { return UDP_Server.localPort(); }

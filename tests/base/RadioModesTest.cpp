@@ -4,6 +4,7 @@
 
 #include "base/RadioModes.h"
 #include "image/CodeTables.h"
+#include "scan/RadioCraftsCommands.h"
 #include "scan/RadioModuleCommands.h"
 #include "scanui/ScanEntries.h"
 

@@ -14,6 +14,7 @@
 #include "mbusprotocol/Aes128.h"
 #include "mbusprotocol/Trova_Man.h"
 #include "mbusprotocol/WirelessDatagram.h"
+#include "mbusprotocol/WirelessModule.h"
 #include "mbusprotocol/WirelessTelegramLayout.h"
 #include "scan/WirelessFrameFormat.h"
 #include "scan/WirelessTelegramHandler.h"
@@ -40,13 +41,9 @@ int badArgument(const std::string& text) {
 }
 
 bool parseModule(const std::string& text, WirelessModule& module) {
-    for (const WirelessModule candidate : {WirelessModule::Telit, WirelessModule::RadioCrafts, WirelessModule::None}) {
-        if (text == WirelessDatagram::moduleName(candidate)) {
-            module = candidate;
-            return true;
-        }
-    }
-    return false;
+    const auto named = scan::wirelessModuleNamed(text);
+    if (named) module = *named;
+    return named.has_value();
 }
 
 bool cutShort(const WirelessTelegramResult& result) {
@@ -61,10 +58,10 @@ struct Reading {
 };
 
 // Reads the datagram as one of the module's: its trailing bytes split off, the rest a frame
-// with or without CRCs. The RadioCrafts module counts its signal byte in the L field and
-// forwards no CRCs, so its datagram is taken as it is.
+// with or without CRCs. A module that counts its bytes in the L field (RadioCrafts) forwards no
+// CRCs, so its datagram is taken as it is.
 std::optional<Reading> readAs(const std::vector<std::uint8_t>& datagram, WirelessModule module) {
-    if (module == WirelessModule::RadioCrafts) {
+    if (scan::wirelessModuleInfo(module).lFieldCountsTrailer) {
         if (!WirelessDatagram::lengthFits(datagram, module)) return std::nullopt;
         return Reading{module, {}, datagram};
     }

@@ -27,6 +27,7 @@
 #include "common/NumberText.h"
 #include "i18n/MessageTable.h"
 #include "mbusprotocol/ManufacturerCode.h"
+#include "mbusprotocol/WirelessModule.h"
 #include "scan/RadioModuleCommands.h"
 #include "scan/TMBusScanDecode.h"
 
@@ -264,12 +265,10 @@ int cmdListen(CliArgs& args) {
             }
             std::cout.flush();
         }
-        const int state = worker.wirelessState();
-        const bool receiving =
-            state == scan::WirelessScanMachine::sTelitReceiving || state == scan::WirelessScanMachine::sRcReceiving;
+        const bool receiving = worker.wirelessReceiving();
         if (receiving && !receivingNoted) {
             receivingNoted = true;
-            std::cerr << "Receiving (" << (worker.radioModule() == scan::rmTelit ? "Telit" : "RadioCrafts")
+            std::cerr << "Receiving (" << scan::wirelessModuleInfo(worker.radioModule()).title
                       << " module); Ctrl-C to end\n";
         }
         for (auto it = keyPending.begin(); receiving && it != keyPending.end();) {

@@ -65,9 +65,7 @@ void ConverterSim::radioLoop() {
     const SimLine& line = m_protocol.line();  // the line itself never changes
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(1.0 / line.radioRate));
-    const scan::WirelessModule module = line.radioModule == RadioModuleSim::Module::Telit
-                                            ? scan::WirelessModule::Telit
-                                            : scan::WirelessModule::RadioCrafts;
+    const scan::WirelessModule module = line.radioModule;
     auto next = std::chrono::steady_clock::now() + period;
     std::unique_lock lock(m_mutex);
     while (!m_radioWake.wait_until(lock, next, [this] { return m_radioStop; })) {

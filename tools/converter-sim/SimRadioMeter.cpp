@@ -1,5 +1,6 @@
 #include "converter-sim/SimRadioMeter.h"
 
+#include "converter-sim/SimulatedRadioModule.h"
 #include "mbusprotocol/WirelessTelegramBuilder.h"
 
 namespace cardenor::sim {
@@ -23,7 +24,9 @@ std::vector<std::uint8_t> radioDatagram(const SimRadioMeter& meter, scan::Wirele
             break;
         }
     }
-    return builder.datagram(module, meter.signal);
+    const auto sender = makeSimulatedRadioModule(module);
+    const std::vector<std::uint8_t> frame = builder.frame();
+    return sender ? sender->forward(frame, meter.signal) : frame;
 }
 
 }  // namespace cardenor::sim

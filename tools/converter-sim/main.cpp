@@ -11,6 +11,7 @@
 #include "converter-sim/ConverterSim.h"
 #include "converter-sim/ModbusSlave.h"
 #include "converter-sim/SimLineFile.h"
+#include "mbusprotocol/WirelessModule.h"
 
 namespace {
 
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
             linePath = args[++i];
         } else if (arg == "--radio") {
             radio = args[++i];
-            if (radio != "telit" && radio != "radiocrafts") {
+            if (const auto named = cardenor::scan::wirelessModuleNamed(radio);
+                !named || *named == cardenor::scan::WirelessModule::None) {
                 std::cerr << "cardenor-converter-sim: --radio must be telit or radiocrafts, not '" << radio << "'\n";
                 return 1;
             }
@@ -129,7 +131,7 @@ int main(int argc, char** argv) {
         line = std::move(*parse.line);
     }
     if (!radio.empty()) {
-        line.radioModule = radio == "telit" ? RadioModuleSim::Module::Telit : RadioModuleSim::Module::RadioCrafts;
+        line.radioModule = *cardenor::scan::wirelessModuleNamed(radio);  // checked with the arguments
     }
     if (rate > 0) line.radioRate = rate;
 
@@ -162,8 +164,8 @@ int main(int argc, char** argv) {
     }
 
     if (!line.radioMeters.empty()) {
-        std::cout << "Radio: " << (line.radioModule == RadioModuleSim::Module::Telit ? "Telit" : "RadioCrafts")
-                  << " module, " << line.radioMeters.size() << " wireless meter(s), " << line.radioRate
+        std::cout << "Radio: " << cardenor::scan::wirelessModuleInfo(line.radioModule).title << " module, "
+                  << line.radioMeters.size() << " wireless meter(s), " << line.radioRate
                   << " telegram(s) per second once the module receives\n";
         for (const SimRadioMeter& meter : line.radioMeters) std::cout << "  " << meter.name << '\n';
     }
