@@ -632,6 +632,16 @@ constexpr DefaultText kDefaults[] = {
     {694, "CSV, comma-separated (*.csv);;JSON (*.json)"},
     {695, " reading(s) written to "},
     {696, "The readings could not be written: "},
+    {697, "Serial port:"},
+    {698, "Baud:"},
+    {699, "Parity:"},
+    {743, "None"},
+    {744, "Even"},
+    {745, "Odd"},
+    {746, "Slave:"},
+    {747, "Stop"},
+    {748, "cancelled"},
+    {749, "Give the serial port the converter is connected to, e.g. /dev/ttyUSB0."},
 };
 }  // namespace
 
