@@ -31,11 +31,9 @@ ProjectModbus projectModbus(const std::filesystem::path& parGenFile, int deviceT
 
 ModbusTarget ProjectModbus::tcpTarget(const std::string& host) const {
     ModbusTarget target;
-    target.kind = ModbusTarget::Kind::Tcp;
     target.host = host;
     target.port = tcpPort;
-    target.unit = 1;
-    return target;
+    return target;  // TCP, unit 1
 }
 
 ModbusTarget ProjectModbus::rtuTarget(const std::string& device) const {

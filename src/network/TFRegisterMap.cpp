@@ -77,8 +77,7 @@ constexpr int kStop = 747;
 constexpr int kCancelled = 748;
 constexpr int kBadSerialPort = 749;
 
-// The entries of the link choice.
-constexpr int kLinkTcp = 0;
+// The link choice's second entry (the first is Modbus TCP).
 constexpr int kLinkRtu = 1;
 // The baud rates a converter's Modbus slave offers.
 constexpr std::array<int, 8> kBauds = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
