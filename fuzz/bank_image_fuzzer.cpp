@@ -1,5 +1,5 @@
-// Fuzzes the simulator's reader of network images ("bank2.bin") with arbitrary bytes, and what it
-// publishes from an image it accepts.
+// Fuzzes the simulator's readers of network images ("bank2.bin") and parameter banks ("bank1.bin",
+// its key table) with arbitrary bytes, and what it publishes from an image it accepts.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -8,6 +8,9 @@
 #include "converter-sim/ConverterRegisters.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto parameters = cardenor::sim::parseParameterBank(std::span<const std::uint8_t>(data, size));
+    if (!parameters.bank && parameters.error.empty()) __builtin_trap();  // a refused bank always says why
+    if (parameters.bank && parameters.bank->keys.size() > 32) __builtin_trap();
     const auto parse = cardenor::sim::parseNetworkImage(std::span<const std::uint8_t>(data, size));
     if (!parse.image) {
         if (parse.error.empty()) __builtin_trap();  // a refused image always says why

@@ -636,6 +636,16 @@ constexpr DefaultText kDefaults[] = {
     {456, "Yes"},
     {457, "No"},
     {458, "Cancel"},
+    {697, "Serial port:"},
+    {698, "Baud:"},
+    {699, "Parity:"},
+    {743, "None"},
+    {744, "Even"},
+    {745, "Odd"},
+    {746, "Slave:"},
+    {747, "Stop"},
+    {748, "cancelled"},
+    {749, "Give the serial port the converter is connected to, e.g. /dev/ttyUSB0."},
 };
 }  // namespace
 

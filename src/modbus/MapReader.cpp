@@ -55,7 +55,7 @@ MapReading readMap(ModbusLink& link, const std::vector<ReadBlock>& blocks, WordO
     auto ask = [&](const RegisterRange& r) -> ModbusError {
         if (cancel && cancel->load()) {
             result.cancelled = true;
-            return {ModbusFailure::Other, 0, "cancelled"};
+            return {ModbusFailure::Cancelled, 0, {}};
         }
         auto e = link.readHoldingRegisters(r.first, r.count, words);
         if (e.ok()) {
@@ -71,7 +71,7 @@ MapReading readMap(ModbusLink& link, const std::vector<ReadBlock>& blocks, WordO
 
     for (const auto& request : requests) {
         if (stopped || result.cancelled) {
-            ModbusError e = stopped ? *stopped : ModbusError{ModbusFailure::Other, 0, "cancelled"};
+            ModbusError e = stopped ? *stopped : ModbusError{ModbusFailure::Cancelled, 0, {}};
             if (stopped) e.detail = "not asked after: " + errorText(*stopped);
             regs.fail(request, e);
             continue;

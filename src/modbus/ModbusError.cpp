@@ -42,6 +42,8 @@ std::string errorText(const ModbusError& error) {
             return "reply of the wrong length" + detail;
         case ModbusFailure::Other:
             return "bad reply" + detail;
+        case ModbusFailure::Cancelled:
+            return "cancelled" + detail;
     }
     return "";
 }

@@ -13,6 +13,7 @@ enum class ModbusFailure {
     Exception,    // the slave answered with a Modbus exception
     WrongLength,  // an answer whose register count is not the one asked for
     Other,        // a reply the library refused (bad CRC, wrong function, ...) or a lost link
+    Cancelled,    // not asked: the read was stopped before this request
 };
 
 struct ModbusError {

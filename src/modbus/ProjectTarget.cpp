@@ -29,4 +29,22 @@ ProjectModbus projectModbus(const std::filesystem::path& parGenFile, int deviceT
     return out;
 }
 
+ModbusTarget ProjectModbus::tcpTarget(const std::string& host) const {
+    ModbusTarget target;
+    target.host = host;
+    target.port = tcpPort;
+    return target;  // TCP, unit 1
+}
+
+ModbusTarget ProjectModbus::rtuTarget(const std::string& device) const {
+    ModbusTarget target;
+    target.kind = ModbusTarget::Kind::Rtu;
+    target.device = device;
+    target.baud = baud;
+    target.parity = parity;
+    target.stopBits = stopBits;
+    target.unit = slave;
+    return target;
+}
+
 }  // namespace cardenor::modbus

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "modbus/ModbusLink.h"
 #include "modbus/ReadBlock.h"
@@ -17,6 +18,12 @@ struct ProjectModbus {
     int stopBits = 1;
     int slave = 1;
     WordOrder order = WordOrder::LowFirst;
+
+    // The converter's Modbus TCP slave at `host`: the configuration's port, unit 1.
+    ModbusTarget tcpTarget(const std::string& host) const;
+    // Its Modbus RTU slave on the serial `device`: the configuration's baud rate, parity, stop
+    // bits and slave address.
+    ModbusTarget rtuTarget(const std::string& device) const;
 };
 
 ProjectModbus projectModbus(const std::filesystem::path& parGenFile, int deviceType);

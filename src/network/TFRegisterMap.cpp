@@ -21,6 +21,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <array>
 
 #include "common/AtomicFile.h"
 #include "common/NumberText.h"
@@ -65,6 +66,21 @@ constexpr int kBadUnit = 689;
 constexpr int kCannotReach = 690;
 constexpr int kBlocksNotRead = 691;
 constexpr int kScale = 692;
+constexpr int kSerialPort = 697;
+constexpr int kBaud = 698;
+constexpr int kParity = 699;
+constexpr int kParityNone = 743;
+constexpr int kParityEven = 744;
+constexpr int kParityOdd = 745;
+constexpr int kSlave = 746;
+constexpr int kStop = 747;
+constexpr int kCancelled = 748;
+constexpr int kBadSerialPort = 749;
+
+// The link choice's second entry (the first is Modbus TCP).
+constexpr int kLinkRtu = 1;
+// The baud rates a converter's Modbus slave offers.
+constexpr std::array<int, 8> kBauds = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 // The grid's columns of the reading, after the register map's own.
 constexpr int kValueColumn = static_cast<int>(kRegisterMapColumns);
@@ -100,25 +116,67 @@ TFRegisterMap::TFRegisterMap(AppState& state, QWidget* parent) : QDialog(parent)
     column->addWidget(m_conflicts);
     column->addWidget(m_grid, 1);
 
-    // Reading the registers back from the converter.
-    const auto project = modbus::projectModbus(m_state.File_ParGen, m_state.DeviceType);
-    auto* readRow = new QHBoxLayout;
-    m_converterLabel = named(new QLabel(this), "L_Converter");
-    m_address = named(new QLineEdit(this), "E_ConverterAddress");
+    // Reading the registers back from the converter: over TCP or on a serial port (RTU), the
+    // configuration's settings first.
+    m_project = modbus::projectModbus(m_state.File_ParGen, m_state.DeviceType);
+    auto* linkRow = new QHBoxLayout;
+    m_link = named(new QComboBox(this), "CB_Link");
+    m_link->addItems({QStringLiteral("Modbus TCP"), QStringLiteral("Modbus RTU")});
+    m_tcpBox = named(new QWidget(this), "P_Tcp");
+    auto* tcpRow = new QHBoxLayout(m_tcpBox);
+    tcpRow->setContentsMargins(0, 0, 0, 0);
+    m_converterLabel = named(new QLabel(m_tcpBox), "L_Converter");
+    m_address = named(new QLineEdit(m_tcpBox), "E_ConverterAddress");
     m_address->setText(qs(m_state.Last_IP_Address));
-    m_portLabel = named(new QLabel(this), "L_Port");
-    m_port = named(new QLineEdit(this), "E_Port");
-    m_port->setText(QString::number(project.tcpPort));
+    m_portLabel = named(new QLabel(m_tcpBox), "L_Port");
+    m_port = named(new QLineEdit(m_tcpBox), "E_Port");
+    m_port->setText(QString::number(m_project.tcpPort));
     m_port->setMaximumWidth(70);
-    m_unitLabel = named(new QLabel(this), "L_Unit");
-    m_unit = named(new QLineEdit(this), "E_Unit");
+    m_unitLabel = named(new QLabel(m_tcpBox), "L_Unit");
+    m_unit = named(new QLineEdit(m_tcpBox), "E_Unit");
     m_unit->setText(QStringLiteral("1"));
     m_unit->setMaximumWidth(50);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_converterLabel, m_address, m_portLabel, m_port, m_unitLabel, m_unit})
+        tcpRow->addWidget(w);
+    m_rtuBox = named(new QWidget(this), "P_Rtu");
+    auto* rtuRow = new QHBoxLayout(m_rtuBox);
+    rtuRow->setContentsMargins(0, 0, 0, 0);
+    m_serialLabel = named(new QLabel(m_rtuBox), "L_SerialPort");
+    m_serial = named(new QLineEdit(m_rtuBox), "E_SerialPort");
+    m_serial->setPlaceholderText(QStringLiteral("/dev/ttyUSB0"));
+    m_baudLabel = named(new QLabel(m_rtuBox), "L_Baud");
+    m_baud = named(new QComboBox(m_rtuBox), "CB_Baud");
+    for (const int baud : kBauds) m_baud->addItem(QString::number(baud), baud);
+    m_baud->setCurrentIndex(std::max(0, m_baud->findData(m_project.baud)));
+    m_parityLabel = named(new QLabel(m_rtuBox), "L_Parity");
+    m_parity = named(new QComboBox(m_rtuBox), "CB_Parity");
+    m_parity->addItems({QString(), QString(), QString()});  // none, even, odd
+    m_parity->setCurrentIndex(static_cast<int>(m_project.parity));
+    m_slaveLabel = named(new QLabel(m_rtuBox), "L_Slave");
+    m_slave = named(new QSpinBox(m_rtuBox), "E_Slave");
+    m_slave->setRange(1, 247);
+    m_slave->setValue(m_project.slave);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_serialLabel, m_serial, m_baudLabel, m_baud, m_parityLabel,
+                                                      m_parity, m_slaveLabel, m_slave})
+        rtuRow->addWidget(w);
+    m_rtuBox->hide();
     m_wordOrder = named(new QComboBox(this), "CB_WordOrder");
     m_wordOrder->addItems({QString(), QString()});
-    m_wordOrder->setCurrentIndex(project.order == modbus::WordOrder::HighFirst ? 0 : 1);
+    m_wordOrder->setCurrentIndex(m_project.order == modbus::WordOrder::HighFirst ? 0 : 1);
+    linkRow->addWidget(m_link);
+    linkRow->addWidget(m_tcpBox);
+    linkRow->addWidget(m_rtuBox);
+    linkRow->addWidget(m_wordOrder);
+    linkRow->addStretch();
+    column->addLayout(linkRow);
+
+    auto* readRow = new QHBoxLayout;
     m_read = named(new QPushButton(this), "Btn_ReadConverter");
     m_read->setAutoDefault(false);
+    m_stop = named(new QPushButton(this), "Btn_StopRead");
+    m_stop->setAutoDefault(false);
+    m_stop->setEnabled(false);
     m_readEvery = named(new QCheckBox(this), "CB_ReadEvery");
     m_interval = named(new QSpinBox(this), "E_ReadInterval");
     m_interval->setRange(1, 3600);
@@ -126,13 +184,14 @@ TFRegisterMap::TFRegisterMap(AppState& state, QWidget* parent) : QDialog(parent)
     m_seconds = named(new QLabel(this), "L_Seconds");
     m_lastRead = named(new QLabel(this), "L_LastRead");
     m_lastRead->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_converterLabel, m_address, m_portLabel, m_port, m_unitLabel,
-                                                      m_unit, m_wordOrder, m_read, m_readEvery, m_interval, m_seconds})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_read, m_stop, m_readEvery, m_interval, m_seconds})
         readRow->addWidget(w);
     readRow->addWidget(m_lastRead, 1);
     column->addLayout(readRow);
     m_timer = new QTimer(this);
     connect(m_read, &QPushButton::clicked, this, &TFRegisterMap::Btn_ReadConverterClick);
+    connect(m_stop, &QPushButton::clicked, this, &TFRegisterMap::Btn_StopReadClick);
+    connect(m_link, &QComboBox::currentIndexChanged, this, &TFRegisterMap::CB_LinkChange);
     connect(m_readEvery, &QCheckBox::toggled, this, &TFRegisterMap::CB_ReadEveryClick);
     connect(m_interval, &QSpinBox::valueChanged, this, [this](int seconds) { m_timer->setInterval(seconds * 1000); });
     connect(m_timer, &QTimer::timeout, this, [this] { startRead(false); });
@@ -178,6 +237,14 @@ void TFRegisterMap::Set_Lang() {
     m_converterLabel->setText(msg(m_state, kConverter));
     m_portLabel->setText(msg(m_state, kPort));
     m_unitLabel->setText(msg(m_state, kUnit));
+    m_serialLabel->setText(msg(m_state, kSerialPort));
+    m_baudLabel->setText(msg(m_state, kBaud));
+    m_parityLabel->setText(msg(m_state, kParity));
+    m_parity->setItemText(0, msg(m_state, kParityNone));
+    m_parity->setItemText(1, msg(m_state, kParityEven));
+    m_parity->setItemText(2, msg(m_state, kParityOdd));
+    m_slaveLabel->setText(msg(m_state, kSlave));
+    m_stop->setText(msg(m_state, kStop));
     m_wordOrder->setItemText(0, msg(m_state, kHighFirst));
     m_wordOrder->setItemText(1, msg(m_state, kLowFirst));
 }
@@ -250,47 +317,91 @@ void TFRegisterMap::CB_ReadEveryClick() {
     } else {
         m_timer->stop();
     }
+    updateStop();
 }
 
-void TFRegisterMap::startRead(bool reportErrors) {
-    if (reading()) return;  // the next tick reads again
+void TFRegisterMap::CB_LinkChange() {
+    const bool rtu = m_link->currentIndex() == kLinkRtu;
+    m_tcpBox->setVisible(!rtu);
+    m_rtuBox->setVisible(rtu);
+}
+
+void TFRegisterMap::Btn_StopReadClick() {
+    // Never waits: the read ends on its own thread before its next request, and its reading names
+    // the blocks it did not ask.
+    m_readEvery->setChecked(false);
+    if (m_reader.busy()) {
+        m_reader.cancel();
+        m_stopping = true;
+    }
+    updateStop();
+}
+
+void TFRegisterMap::updateStop() { m_stop->setEnabled((reading() && !m_stopping) || m_readEvery->isChecked()); }
+
+std::optional<modbus::ModbusTarget> TFRegisterMap::panelTarget(int& problem) const {
+    problem = 0;
+    if (m_link->currentIndex() == kLinkRtu) {
+        const QString device = m_serial->text().trimmed();
+        if (device.isEmpty()) {
+            problem = kBadSerialPort;
+            return std::nullopt;
+        }
+        auto target = m_project.rtuTarget(device.toStdString());
+        target.baud = m_baud->currentData().toInt();
+        target.parity = m_parity->currentIndex() == 1   ? modbus::ModbusTarget::Parity::Even
+                        : m_parity->currentIndex() == 2 ? modbus::ModbusTarget::Parity::Odd
+                                                        : modbus::ModbusTarget::Parity::None;
+        target.unit = m_slave->value();
+        return target;
+    }
     const QString address = m_address->text().trimmed();
     const auto port = parseInt32(m_port->text().toStdString());
     const auto unit = parseInt32(m_unit->text().toStdString());
-    int problem = 0;
     if (!isIpv4(address))
         problem = kBadAddress;
     else if (!port || *port < 1 || *port > 65535)
         problem = kBadPort;
     else if (!unit || *unit < 0 || *unit > 255)
         problem = kBadUnit;
-    if (problem) {
+    if (problem) return std::nullopt;
+    auto target = m_project.tcpTarget(address.toStdString());
+    target.port = *port;
+    target.unit = *unit;
+    return target;
+}
+
+void TFRegisterMap::startRead(bool reportErrors) {
+    if (reading()) return;  // the next tick reads again
+    int problem = 0;
+    const auto target = panelTarget(problem);
+    if (!target) {
         m_readEvery->setChecked(false);
         if (reportErrors) MessageBox::error(this, msg(m_state, problem));
         return;
     }
-    modbus::ModbusTarget target;
-    target.host = address.toStdString();
-    target.port = *port;
-    target.unit = *unit;
     const auto order = m_wordOrder->currentIndex() == 0 ? modbus::WordOrder::HighFirst : modbus::WordOrder::LowFirst;
     m_lastRead->setText(msg(m_state, kReading));
     m_read->setEnabled(false);
     m_readPending = true;
+    m_stopping = false;
     const int generation = m_generation;
     // `done` runs on the reader's thread and posts the reading to the window's. The reader is the
     // window's last member: destroying the window waits for its thread first, and Qt drops an event
     // posted to a window that is gone.
-    m_reader.start(target, m_blocks, order, [this, generation](modbus::BackgroundReading result) {
+    m_reader.start(*target, m_blocks, order, [this, generation](modbus::BackgroundReading result) {
         QMetaObject::invokeMethod(
             this, [this, generation, result = std::move(result)] { showReading(result, generation); },
             Qt::QueuedConnection);
     });
+    updateStop();
 }
 
 void TFRegisterMap::showReading(const modbus::BackgroundReading& result, int generation) {
     m_readPending = false;
+    m_stopping = false;
     m_read->setEnabled(true);
+    updateStop();
     if (generation != m_generation) return;  // the reading of a network no longer shown
     const QString time = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"));
     m_grid->setUpdatesEnabled(false);
@@ -322,15 +433,18 @@ void TFRegisterMap::showReading(const modbus::BackgroundReading& result, int gen
             setReadCell(row, kValueColumn, value, false);
             setReadCell(row, kRawColumn, qs(r.raw), false);
         } else {
-            setReadCell(row, kValueColumn, msg(m_state, kNotRead) + qs(modbus::errorText(r.error)), true);
+            const QString why = r.error.failure == modbus::ModbusFailure::Cancelled ? msg(m_state, kCancelled)
+                                                                                    : qs(modbus::errorText(r.error));
+            setReadCell(row, kValueColumn, msg(m_state, kNotRead) + why, true);
             setReadCell(row, kRawColumn, QString(), false);
         }
     }
     QString status = msg(m_state, kLastRead) + time + QStringLiteral(" - ") + QString::number(reading.requests) +
                      msg(m_state, kRequests);
     if (reading.failed) status += QStringLiteral(", ") + QString::number(reading.failed) + msg(m_state, kBlocksNotRead);
+    if (reading.cancelled) status += QStringLiteral(" - ") + msg(m_state, kCancelled);
     m_lastRead->setText(status);
-    m_lastRead->setStyleSheet(reading.failed ? QStringLiteral("color: #c00000") : QString());
+    m_lastRead->setStyleSheet(reading.complete() ? QString() : QStringLiteral("color: #c00000"));
     m_grid->resizeColumnToContents(kValueColumn);
     m_grid->resizeColumnToContents(kRawColumn);
     m_grid->setUpdatesEnabled(true);

@@ -18,11 +18,13 @@ TEST(MessageTable, DefaultsAreTheEnglishTexts) {
         {31, "Error! Name project is not valid because directory already exists"},
         {42, "Selected Language : "},
         {353, "M_Bus network configuration already exists for this configuration. Do you want to continue?"},
+        {699, "Parity:"},
         {710, "!! Modbus Start Address must be between 1 and 59999"},
+        {749, "Give the serial port the converter is connected to, e.g. /dev/ttyUSB0."},
     };
     for (const auto& c : cases) EXPECT_EQ(table[c.index], c.text) << c.index;
     // Indices nobody uses hold one blank.
-    for (int unused : {22, 23, 24, 397, 399, 444, 499, 507, 599, 609, 699, 749, 799}) EXPECT_EQ(table[unused], " ");
+    for (int unused : {22, 23, 24, 397, 399, 444, 499, 507, 599, 609, 799}) EXPECT_EQ(table[unused], " ");
 }
 
 TEST(MessageTable, OutOfRangeReadsBlankAndWritesNothing) {

@@ -87,6 +87,33 @@ TEST(BackgroundRead, OneReadAtATimeAndAConverterNotReached) {
     EXPECT_EQ(refused.result->connection.failure, ModbusFailure::Refused);
 }
 
+TEST(BackgroundRead, ACancelledReadNamesTheBlocksItDidNotAsk) {
+    sim::ModbusSlave slave;
+    slave.set(50, 1);
+    slave.set(5000, 2);
+    slave.setBehaviour(sim::ModbusSlave::Behaviour::Silent);
+    ASSERT_EQ(slave.startTcp(), "");
+    auto node = test::modbusNode("Boiler", 5);
+    node.Var_List = {test::modbusVariable("Energy", 0, 1, 50), test::modbusVariable("Power", 6, 1, 5000)};
+    const auto blocks = readBlocks({node}, 7);
+    ASSERT_EQ(plannedRequests(blocks), 2u);
+    BackgroundRead reader;
+    Handover handover;
+    ASSERT_TRUE(reader.start(local(slave.port(), 300), blocks, WordOrder::HighFirst, handover.done()));
+    reader.cancel();
+    ASSERT_TRUE(handover.wait());
+    const auto& reading = handover.result->reading;
+    EXPECT_TRUE(reading.cancelled);
+    EXPECT_FALSE(reading.complete());
+    EXPECT_EQ(reading.failed, 2u);
+    // The first request may have gone out before the cancel: it timed out. The second never did.
+    EXPECT_LE(reading.requests, 1u);
+    const auto& last = reading.blocks.back();
+    EXPECT_FALSE(last.read);
+    EXPECT_EQ(last.error.failure, ModbusFailure::Cancelled);
+    EXPECT_EQ(errorText(last.error), "cancelled");
+}
+
 TEST(BackgroundRead, DestroyingTheReaderEndsARead) {
     sim::ModbusSlave slave;
     slave.set(50, 1);

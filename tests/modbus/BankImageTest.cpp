@@ -153,6 +153,57 @@ TEST(BankImage, ReadsBackWhatTheCompilerBuilds) {
     std::filesystem::remove_all(dir);
 }
 
+// A parameter bank: float words high first (byte 739), two keys counted (byte 564), the key table
+// after the parameter block and its byte sum (from 2048), 32 bytes an entry.
+std::vector<std::uint8_t> parameterBank(std::uint8_t keyCount, std::size_t size) {
+    std::vector<std::uint8_t> bank(size, 0);
+    bank[739] = 1;
+    bank[564] = keyCount;
+    const std::vector<std::uint8_t> entries = {
+        // manufacturer 2C2D, identification 12345678, version 1, device type 7, key 00 11 .. FF, in use
+        0x2D, 0x2C, 0x78, 0x56, 0x34, 0x12, 0x01, 0x07, 0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,  //
+        0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x01, 0, 0, 0, 0, 0, 0, 0,                       //
+        // manufacturer 0x4024, identification 00000001, version 2, device type 4, key 01 .. 10, not in use
+        0x24, 0x40, 0x01, 0x00, 0x00, 0x00, 0x02, 0x04, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,  //
+        0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x00, 0, 0, 0, 0, 0, 0, 0};
+    for (std::size_t i = 0; i < entries.size() && 2048 + i < bank.size(); ++i) bank[2048 + i] = entries[i];
+    return bank;
+}
+
+TEST(BankImage, ReadsTheKeyTableOfTheParameterBankFromTheByteTable) {
+    const auto parse = parseParameterBank(parameterBank(2, 2048 + 1024));
+    ASSERT_TRUE(parse.bank) << parse.error;
+    EXPECT_TRUE(parse.bank->floatHighWordFirst);
+    ASSERT_EQ(parse.bank->keys.size(), 2u);
+    const auto& first = parse.bank->keys[0];
+    EXPECT_EQ(first.meter, (scan::WirelessAddress{0x2C2D, 0x12345678, 1, 7}));
+    EXPECT_EQ(first.key, (scan::Aes128::Key{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB,
+                                            0xCC, 0xDD, 0xEE, 0xFF}));
+    EXPECT_TRUE(first.enabled);
+    const auto& second = parse.bank->keys[1];
+    EXPECT_EQ(second.meter, (scan::WirelessAddress{0x4024, 1, 2, 4}));
+    EXPECT_EQ(second.key[15], 0x10);
+    EXPECT_FALSE(second.enabled);
+    // Only the counted entries are read.
+    const auto one = parseParameterBank(parameterBank(1, 2048 + 1024));
+    ASSERT_TRUE(one.bank) << one.error;
+    EXPECT_EQ(one.bank->keys.size(), 1u);
+}
+
+TEST(BankImage, AKeyTableBeyondItsCapacityOrCutShortIsRefused) {
+    const auto tooMany = parseParameterBank(parameterBank(33, 2048 + 33 * 32));
+    EXPECT_FALSE(tooMany.bank);
+    EXPECT_NE(tooMany.error.find("exceeds"), std::string::npos) << tooMany.error;
+    const auto cut = parseParameterBank(parameterBank(2, 2048 + 63));
+    EXPECT_FALSE(cut.bank);
+    EXPECT_NE(cut.error.find("does not fit"), std::string::npos) << cut.error;
+    // A bank that ends before the key count keeps the defaults.
+    const auto shortBank = parseParameterBank(std::vector<std::uint8_t>(100, 0));
+    ASSERT_TRUE(shortBank.bank) << shortBank.error;
+    EXPECT_TRUE(shortBank.bank->keys.empty());
+    EXPECT_FALSE(shortBank.bank->floatHighWordFirst);
+}
+
 TEST(BankImage, AFolderWithoutImageOrWithAHugeFileIsRefused) {
     std::random_device rd;
     const auto dir = std::filesystem::temp_directory_path() / ("cardenor-banks-" + std::to_string(rd()));

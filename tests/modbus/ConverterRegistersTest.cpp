@@ -10,6 +10,7 @@
 #include <random>
 
 #include "converter-sim/SimLineFile.h"
+#include "mbusprotocol/RecordParser.h"
 
 namespace cardenor::sim {
 namespace {
@@ -142,6 +143,120 @@ TEST(ConverterRegisters, ByTypeFindsTheRecordOfTheSameKind) {
     ASSERT_EQ(q.notes.size(), 1u);
     EXPECT_NE(q.notes[0].find("no such record"), std::string::npos);
 }
+
+// A wireless meter (identification 12345678) sending a volume 12345 × 10^-3 m³ (04 13) and a flow
+// temperature -7 × 10^-1 °C (02 5A), and a converter with a wireless node for it (state register 1,
+// the volume at 10 with scale 12, the temperature at 20) whose key table holds `keys`.
+const scan::Aes128::Key kMeterKey = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                                     0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+const scan::WirelessAddress kRadioAddress{0x2C2D, 0x12345678, 0x01, 0x07};
+
+SimLine radioLine(RadioSecurity security) {
+    SimRadioMeter meter;
+    meter.name = "water";
+    meter.address = kRadioAddress;
+    meter.security = security;
+    meter.key = kMeterKey;
+    meter.records = {0x04, 0x13, 0x39, 0x30, 0x00, 0x00, 0x02, 0x5A, 0xF9, 0xFF};
+    SimLine line;
+    line.radioMeters.push_back(meter);
+    return line;
+}
+
+// The variables are found by type, as the scan saves them: an encrypted telegram's records follow
+// two idle fillers, which take positions.
+ImageVariable recordVariable(const scan::TVariable_MBus& record, std::uint16_t reg, int registers) {
+    auto v = variable(reg, registers, 1);
+    v.type = static_cast<std::uint8_t>(record.type_data);
+    v.function = static_cast<std::uint8_t>(record.function_fild);
+    v.storage = static_cast<std::uint32_t>(record.storage_number);
+    v.tariff = static_cast<std::uint32_t>(record.tarif);
+    v.unit = static_cast<std::uint8_t>(record.device);
+    v.vife = static_cast<std::uint8_t>(record.Type_Data_Vife);
+    return v;
+}
+
+BankImage radioImage(std::vector<ImageKey> keys) {
+    std::vector<scan::TVariable_MBus> records;
+    scan::RecordParser(scan::mtWireless).parse(radioLine(RadioSecurity::Plain).radioMeters[0].records, records);
+    EXPECT_EQ(records.size(), 2u);
+    auto volume = recordVariable(records.at(0), 10, 2);
+    volume.scale = 12;
+    auto out = image({volume, recordVariable(records.at(1), 20, 1)});
+    out.nodes[0].varType = 0;
+    out.nodes[0].wireless = true;
+    out.nodes[0].address = {0x12, 0x34, 0x56, 0x78};
+    out.nodes[0].identNumber = 0;
+    out.keys = std::move(keys);
+    return out;
+}
+
+ImageKey keyEntry(scan::Aes128::Key key, bool enabled = true, scan::WirelessAddress meter = kRadioAddress) {
+    return {meter, key, enabled};
+}
+
+struct RadioKeyCase {
+    const char* name;
+    RadioSecurity security;
+    std::vector<ImageKey> keys;
+    const char* reason;  // nullptr: the values are published
+};
+
+scan::Aes128::Key otherKey() {
+    auto key = kMeterKey;
+    key[15] ^= 0x01;
+    return key;
+}
+
+scan::WirelessAddress otherVersion() {
+    auto address = kRadioAddress;
+    address.version = 2;
+    return address;
+}
+
+class RadioKeys : public ::testing::TestWithParam<RadioKeyCase> {};
+
+TEST_P(RadioKeys, OnlyTheRightKeyInTheKeyTablePublishesTheMetersValues) {
+    const auto& c = GetParam();
+    const auto p = converterRegisters(radioImage(c.keys), radioLine(c.security));
+    // What the meter's plain records give, through the same encoding.
+    const auto plain = converterRegisters(radioImage({}), radioLine(RadioSecurity::Plain));
+    ASSERT_TRUE(plain.notes.empty()) << plain.notes.front();
+    EXPECT_EQ(words(plain, 10, 3), (Words{0, 12345, 0xFFFD}));  // 12.345 m³
+    EXPECT_EQ(words(plain, 20, 1), Words{0xFFFF});              // -0.7 °C rounded
+    if (!c.reason) {
+        EXPECT_TRUE(p.notes.empty()) << p.notes.front();
+        EXPECT_EQ(p.words, plain.words);
+        EXPECT_EQ(words(p, 1, 1), Words{0});
+        return;
+    }
+    EXPECT_EQ(words(p, 1, 1), Words{0xEE});  // the state of a node not read
+    EXPECT_EQ(words(p, 10, 3), (Words{0, 0, 0}));
+    EXPECT_EQ(words(p, 20, 1), Words{0});
+    ASSERT_EQ(p.notes.size(), 1u);
+    EXPECT_NE(p.notes[0].find("wireless 12345678"), std::string::npos) << p.notes[0];
+    EXPECT_NE(p.notes[0].find(std::string("(") + c.reason + ")"), std::string::npos) << p.notes[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RadioKeys,
+    ::testing::Values(RadioKeyCase{"PlainNeedsNoKey", RadioSecurity::Plain, {}, nullptr},
+                      RadioKeyCase{"Mode5RightKey", RadioSecurity::Mode5, {keyEntry(kMeterKey)}, nullptr},
+                      RadioKeyCase{"Mode7RightKey", RadioSecurity::Mode7, {keyEntry(kMeterKey)}, nullptr},
+                      RadioKeyCase{"Mode5RightKeyAfterAnotherMeters",
+                                   RadioSecurity::Mode5,
+                                   {keyEntry(otherKey(), true, otherVersion()), keyEntry(kMeterKey)},
+                                   nullptr},
+                      RadioKeyCase{"Mode5NoKey", RadioSecurity::Mode5, {}, "no key"},
+                      RadioKeyCase{"Mode7NoKey", RadioSecurity::Mode7, {}, "no key"},
+                      RadioKeyCase{"Mode5KeyNotInUse", RadioSecurity::Mode5, {keyEntry(kMeterKey, false)}, "no key"},
+                      RadioKeyCase{"Mode5KeyOfAnotherVersion",
+                                   RadioSecurity::Mode5,
+                                   {keyEntry(kMeterKey, true, otherVersion())},
+                                   "no key"},
+                      RadioKeyCase{"Mode5WrongKey", RadioSecurity::Mode5, {keyEntry(otherKey())}, "wrong key"},
+                      RadioKeyCase{"Mode7WrongKey", RadioSecurity::Mode7, {keyEntry(otherKey())}, "wrong key"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class LineFileBound : public ::testing::Test {
 protected:

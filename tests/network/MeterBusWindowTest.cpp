@@ -33,7 +33,9 @@
 #include "network/TFMeter_Bus.h"
 #include "network/TFNewIDNode.h"
 #include "network/TFRegisterMap.h"
+#include "params/ParGenDocument.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/PtyPair.h"
 #include "ui/FileDialog.h"
 
 namespace fs = std::filesystem;
@@ -1076,6 +1078,113 @@ private slots:
             const auto served = slave.readsServed();
             QTest::qWait(1500);
             QCOMPARE(slave.readsServed(), served);  // unchecked: no more reads
+            seen = true;
+        });
+        click("Btn_RegisterMap");
+        QVERIFY(seen);
+    }
+
+    void stopEndsAReadOfASilentConverterWithoutWaitingForIt() {
+        writeNetwork(sample());
+        open();
+        sim::ModbusSlave slave;
+        serveSample(slave);
+        slave.setBehaviour(sim::ModbusSlave::Behaviour::Silent);
+        QCOMPARE(QString::fromStdString(slave.startTcp()), QString());
+        bool seen = false;
+        whenRegisterMapShown([&](TFRegisterMap* dialog) {
+            auto* grid = dialog->findChild<QTableWidget*>("SG_RegisterMap");
+            auto* stop = dialog->findChild<QPushButton*>("Btn_StopRead");
+            auto* every = dialog->findChild<QCheckBox*>("CB_ReadEvery");
+            QVERIFY(!stop->isEnabled());  // nothing to stop yet
+            setText(dialog, "E_ConverterAddress", "127.0.0.1");
+            setText(dialog, "E_Port", QString::number(slave.port()));
+            dialog->findChild<QSpinBox*>("E_ReadInterval")->setValue(1);
+            every->setChecked(true);
+            QVERIFY(dialog->reading());
+            QVERIFY(stop->isEnabled());
+
+            // The converter never answers; Stop returns at once, the read ends before its next request.
+            QTest::mouseClick(stop, Qt::LeftButton);
+            QVERIFY(!every->isChecked());
+            QVERIFY(!stop->isEnabled());
+            setText(dialog, "E_Unit", "9");  // the window takes input while the read ends
+            QCOMPARE(dialog->findChild<QLineEdit*>("E_Unit")->text(), QStringLiteral("9"));
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->reading(), 10000);
+            QVERIFY(dialog->findChild<QPushButton*>("Btn_ReadConverter")->isEnabled());
+            // No row claims a value: each says it was not read, those never asked that the read was cancelled.
+            int cancelled = 0;
+            for (const char* use : {"Node State", "Identification Number"})
+                for (const char* node : {"Boiler", "Radio"}) {
+                    const auto text = readValue(grid, mapRow(grid, use, node));
+                    QVERIFY2(text.startsWith(QStringLiteral("Not read: ")), qPrintable(text));
+                    cancelled += text == QStringLiteral("Not read: cancelled");
+                }
+            for (const char* variable : {"Energy", "Power", "Flow"}) {
+                const auto text = readValue(grid, mapRow(grid, "Modbus Register", variable));
+                QVERIFY2(text.startsWith(QStringLiteral("Not read: ")), qPrintable(text));
+                cancelled += text == QStringLiteral("Not read: cancelled");
+            }
+            QVERIFY(cancelled >= 1);
+            const auto status = dialog->findChild<QLabel*>("L_LastRead")->text();
+            QVERIFY2(status.contains(QStringLiteral("blocks not read")) && status.endsWith(QStringLiteral("cancelled")),
+                     qPrintable(status));
+            // Stopped for good: the periodic reading does not start again.
+            QTest::qWait(1500);
+            QVERIFY(!dialog->reading());
+            seen = true;
+        });
+        click("Btn_RegisterMap");
+        QVERIFY(seen);
+        QVERIFY(m_boxes->boxes.empty());
+    }
+
+    void readsOverModbusRtuWithTheConfigurationsSerialSettings() {
+        test::PtyPair pty;
+        if (!pty.ready()) QSKIP("socat is not installed (scripts/install-deps.sh installs it)");
+        makeEditor(6);  // a model with a serial Modbus slave
+        ParGenFields fields;
+        fields.Mod_Baud = 4;  // 19200
+        fields.Mod_Par = 1;   // even
+        fields.Mod_Id = "7";
+        QCOMPARE(QString::fromStdString(saveParGen(m_state->File_ParGen, fields, 6)), QString());
+        writeNetwork(sample());
+        open();
+        sim::ModbusSlave slave;
+        serveSample(slave);
+        QCOMPARE(QString::fromStdString(slave.startRtu(pty.a(), 19200, 'E', 1, 7)), QString());
+        bool seen = false;
+        whenRegisterMapShown([&](TFRegisterMap* dialog) {
+            auto* grid = dialog->findChild<QTableWidget*>("SG_RegisterMap");
+            QVERIFY(dialog->findChild<QWidget*>("P_Rtu")->isHidden());
+            dialog->findChild<QComboBox*>("CB_Link")->setCurrentIndex(1);  // Modbus RTU
+            QVERIFY(!dialog->findChild<QWidget*>("P_Rtu")->isHidden());
+            QVERIFY(dialog->findChild<QWidget*>("P_Tcp")->isHidden());
+            // The configuration's settings.
+            QCOMPARE(dialog->findChild<QComboBox*>("CB_Baud")->currentText(), QStringLiteral("19200"));
+            QCOMPARE(dialog->findChild<QComboBox*>("CB_Parity")->currentText(), QStringLiteral("Even"));
+            QCOMPARE(dialog->findChild<QSpinBox*>("E_Slave")->value(), 7);
+
+            // Without a serial port nothing is read.
+            QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_ReadConverter"), Qt::LeftButton);
+            QCOMPARE(m_boxes->last(),
+                     QStringLiteral("Give the serial port the converter is connected to, e.g. /dev/ttyUSB0."));
+            QVERIFY(!dialog->reading());
+
+            setText(dialog, "E_SerialPort", QString::fromStdString(pty.b()));
+            dialog->findChild<QComboBox*>("CB_WordOrder")->setCurrentIndex(0);  // high word first
+            QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_ReadConverter"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->reading(), 10000);
+            QCOMPARE(readValue(grid, mapRow(grid, "Modbus Register", "Energy")), QStringLiteral("123.4 (scale -1) Wh"));
+            QCOMPARE(readValue(grid, mapRow(grid, "Modbus Register", "Power")), QStringLiteral("-7 Wh"));
+            QCOMPARE(readValue(grid, mapRow(grid, "Identification Number", "Boiler")), QStringLiteral("12345678"));
+            QVERIFY(slave.readsServed() > 0);
+
+            // Another slave address on the same line: nobody answers, the rows say so.
+            dialog->findChild<QSpinBox*>("E_Slave")->setValue(8);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_ReadConverter"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->reading(), 15000);
+            QVERIFY(readValue(grid, mapRow(grid, "Node State", "Boiler")).contains(QStringLiteral("time-out")));
             seen = true;
         });
         click("Btn_RegisterMap");

@@ -173,19 +173,11 @@ int cmdModbusRead(CliArgs& args) {
         in_addr parsed{};
         if (::inet_pton(AF_INET, ip.c_str(), &parsed) != 1)
             return badArgument("--ip must be an IPv4 address such as 192.168.0.10, not '" + ip + "'");
-        target.kind = ModbusTarget::Kind::Tcp;
-        target.host = ip;
-        target.port = project.tcpPort;
-        target.unit = 1;
+        target = project.tcpTarget(ip);
         if (!number(portText, "--port", 1, 65535, target.port) || !number(unitText, "--unit", 0, 255, target.unit))
             return badArgument(error);
     } else {
-        target.kind = ModbusTarget::Kind::Rtu;
-        target.device = serial;
-        target.baud = project.baud;
-        target.parity = project.parity;
-        target.stopBits = project.stopBits;
-        target.unit = project.slave;
+        target = project.rtuTarget(serial);
         if (!number(baudText, "--baud", 300, 4000000, target.baud) || !number(unitText, "--unit", 1, 247, target.unit))
             return badArgument(error);
         if (!parityText.empty()) {

@@ -14,6 +14,10 @@ constexpr std::size_t kMapEntry = 14;
 constexpr std::size_t kGeneralSection = 31;
 constexpr std::size_t kMaxBankFile = 1u << 20;
 constexpr std::size_t kFloatWordsOrder = 739;  // in the parameter block of bank1.bin
+constexpr std::size_t kKeyCount = 564;         // in the parameter block of bank1.bin
+constexpr std::size_t kKeyTable = 2048;        // after the parameter block and its byte sum
+constexpr std::size_t kKeyEntry = 32;
+constexpr std::size_t kKeyCapacity = 32;
 
 class Reader {
 public:
@@ -132,6 +136,32 @@ BankImageParse parseNetworkImage(std::span<const std::uint8_t> bytes) {
     return {std::move(image), {}};
 }
 
+ParameterBankParse parseParameterBank(std::span<const std::uint8_t> bytes) {
+    const Reader r(bytes);
+    ParameterBank bank;
+    if (r.fits(kFloatWordsOrder, 1)) bank.floatHighWordFirst = r.u8(kFloatWordsOrder) == 1;
+    if (!r.fits(kKeyCount, 1)) return {std::move(bank), {}};
+    const std::size_t count = r.u8(kKeyCount);
+    if (count > kKeyCapacity)
+        return {std::nullopt, "the key count (" + std::to_string(count) + ") exceeds the key table's " +
+                                  std::to_string(kKeyCapacity) + " entries"};
+    if (!r.fits(kKeyTable, count * kKeyEntry))
+        return {std::nullopt, "the key table of " + std::to_string(count) + " entries does not fit the " +
+                                  std::to_string(bytes.size()) + " bytes"};
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = kKeyTable + i * kKeyEntry;
+        ImageKey key;
+        key.meter.manufacturer = r.u16(at);
+        key.meter.address = r.u32(at + 2);
+        key.meter.version = r.u8(at + 6);
+        key.meter.deviceType = r.u8(at + 7);
+        for (std::size_t b = 0; b < key.key.size(); ++b) key.key[b] = r.u8(at + 8 + b);
+        key.enabled = r.u8(at + 24) == 1;
+        bank.keys.push_back(key);
+    }
+    return {std::move(bank), {}};
+}
+
 BankImageParse loadBanks(const std::filesystem::path& dir) {
     std::string error;
     const auto bank2 = readFile(dir / "bank2.bin", error);
@@ -145,7 +175,10 @@ BankImageParse loadBanks(const std::filesystem::path& dir) {
     if (std::filesystem::exists(dir / "bank1.bin", ec)) {
         const auto bank1 = readFile(dir / "bank1.bin", error);
         if (!bank1) return fail(error);
-        if (bank1->size() > kFloatWordsOrder) parse.image->floatHighWordFirst = (*bank1)[kFloatWordsOrder] == 1;
+        const auto parameters = parseParameterBank(*bank1);
+        if (!parameters.bank) return fail((dir / "bank1.bin").string() + ": " + parameters.error);
+        parse.image->floatHighWordFirst = parameters.bank->floatHighWordFirst;
+        parse.image->keys = parameters.bank->keys;
     }
     return parse;
 }

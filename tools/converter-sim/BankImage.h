@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "mbusprotocol/Aes128.h"
+#include "mbusprotocol/WirelessAddress.h"
+
 namespace cardenor::sim {
 
 // One variable of the network image as the converter reads it: its record and its register map
@@ -44,10 +47,30 @@ struct ImageNode {
     std::vector<ImageVariable> variables;
 };
 
+// One entry of the wireless key table: the meter it is for and its AES-128 key.
+struct ImageKey {
+    scan::WirelessAddress meter;
+    scan::Aes128::Key key{};
+    bool enabled = false;  // the key is in use
+};
+
 struct BankImage {
     std::vector<ImageNode> nodes;        // wired nodes, then wireless nodes
     std::uint8_t nodeStateValue = 0xFF;  // the state register of a node that does not answer
     bool floatHighWordFirst = false;     // register order of multi-register values
+    std::vector<ImageKey> keys;          // the wireless key table of bank1.bin (its counted entries)
+};
+
+// What the converter takes from the parameter bank ("bank1.bin"): the register order of float
+// values and the wireless key table that follows the parameter block.
+struct ParameterBank {
+    bool floatHighWordFirst = false;
+    std::vector<ImageKey> keys;
+};
+
+struct ParameterBankParse {
+    std::optional<ParameterBank> bank;
+    std::string error;  // what, when `bank` is empty
 };
 
 struct BankImageParse {
@@ -59,8 +82,12 @@ struct BankImageParse {
 // against the bytes given: a damaged image gives an error, never a read outside it.
 BankImageParse parseNetworkImage(std::span<const std::uint8_t> bytes);
 
+// Reads a parameter bank ("bank1.bin"). A bank too short for its parameter block keeps the
+// defaults (no keys); a key count beyond the table or a table cut short is an error.
+ParameterBankParse parseParameterBank(std::span<const std::uint8_t> bytes);
+
 // Reads the bank files of a configuration's "bin" folder: "bank2.bin" (required) and, for the
-// register order of float values, the parameter block of "bank1.bin" (optional). Files larger
+// register order of float values and the wireless keys, "bank1.bin" (optional). Files larger
 // than a converter's flash (1 MiB) and anything that is not a regular file are refused.
 BankImageParse loadBanks(const std::filesystem::path& dir);
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "common/HexText.h"
-#include "mbusprotocol/RecordParser.h"
+#include "converter-sim/RadioReception.h"
 #include "mbusprotocol/WiredTelegramDecoder.h"
 
 namespace cardenor::sim {
@@ -24,6 +24,7 @@ struct Reading {
     bool answered = false;
     std::uint8_t accessNumber = 0;
     std::uint8_t signal = 0;
+    std::string unreadable;  // why a meter heard gives no values ("no key", ...)
 };
 
 // A number shown by the decoder ("-123.45") as digits and a power of ten.
@@ -162,17 +163,20 @@ const scan::TVariable_MBus* recordOf(const ImageNode& node, const ImageVariable&
     return nullptr;
 }
 
-std::optional<Reading> readMeter(const ImageNode& node, const SimLine& line) {
+std::optional<Reading> readMeter(const ImageNode& node, const SimLine& line, const std::vector<ImageKey>& keys) {
     Reading reading;
     if (node.wireless) {
         const std::uint32_t address = (std::uint32_t{node.address[0]} << 24) | (std::uint32_t{node.address[1]} << 16) |
                                       (std::uint32_t{node.address[2]} << 8) | node.address[3];
         for (const auto& meter : line.radioMeters) {
             if (static_cast<std::uint32_t>(meter.address.address) != address) continue;
-            scan::RecordParser parser(scan::mtWireless);
-            // Idle fillers leave placeholders: they count for positions, never match a type.
-            parser.parse(meter.records, reading.records);
-            reading.answered = true;
+            // The converter has the telegram it received and the keys of its key table: idle fillers
+            // leave placeholders that count for positions and never match a type.
+            auto received = receiveTelegram(meterTelegram(meter, 0), keys);
+            reading.answered = received.readable;
+            reading.unreadable = std::move(received.reason);
+            reading.records = std::move(received.records);
+            reading.accessNumber = received.accessNumber;
             reading.signal = meter.signal;
             return reading;
         }
@@ -219,10 +223,13 @@ PublishedRegisters converterRegisters(const BankImage& image, const SimLine& lin
     };
     for (std::size_t n = 0; n < image.nodes.size(); ++n) {
         const auto& node = image.nodes[n];
-        const auto reading = readMeter(node, line);
+        const auto reading = readMeter(node, line, image.keys);
         if (!reading) out.notes.push_back(nodeName(node, n) + ": no such meter on the simulated line");
         const bool answered = reading && reading->answered;
-        if (reading && !answered) out.notes.push_back(nodeName(node, n) + ": the meter does not answer");
+        if (reading && !answered)
+            out.notes.push_back(nodeName(node, n) + (reading->unreadable.empty() ? ": the meter does not answer"
+                                                                                 : ": its telegram cannot be read (" +
+                                                                                       reading->unreadable + ")"));
         if (node.nodeState) put(node.nodeState, {static_cast<std::uint16_t>(answered ? 0 : image.nodeStateValue)});
         if (node.identNumber) {
             std::uint32_t ident = (std::uint32_t{node.address[0]} << 24) | (std::uint32_t{node.address[1]} << 16) |

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "converter-sim/BankImage.h"
+#include "converter-sim/SimRadioMeter.h"
+#include "mbusprotocol/TVariable_MBus.h"
+
+namespace cardenor::sim {
+
+// What the converter makes of one telegram its radio received: the records, or why it has none.
+struct RadioReading {
+    bool readable = false;
+    std::string reason;  // why not readable: "no key", "wrong key", "MAC failed", ...
+    std::vector<scan::TVariable_MBus> records;
+    std::uint8_t accessNumber = 0;
+};
+
+// The radio frame (L field first, no CRC) `meter` sends with `accessNumber`: its records
+// unencrypted, or encrypted with its own key in security mode 5 or 7 (message counter
+// `accessNumber` + 1), behind a short extended link layer.
+std::vector<std::uint8_t> meterTelegram(const SimRadioMeter& meter, std::uint8_t accessNumber);
+
+// Decodes a received frame as the converter does: with the key its key table holds for the sender
+// (an entry in use with the same manufacturer, identification, version and device type), or none.
+RadioReading receiveTelegram(std::span<const std::uint8_t> frame, const std::vector<ImageKey>& keys);
+
+}  // namespace cardenor::sim
