@@ -592,7 +592,9 @@ constexpr DefaultText kDefaults[] = {
     {762, " instead."},
     {763, "Error!! The wireless address must be a 32-bit number (at most 8 hexadecimal digits)"},
     {764, "Error!! Cut After must be between 0 and 249 (the entries \"1\" to \"250\")"},
-    {765, "Values the editors do not accept (the configuration was changed outside Cardenor); the converter gets them as the image holds them:"},
+    {765,
+     "Values the editors do not accept (the configuration was changed outside Cardenor); the converter gets them as "
+     "the image holds them:"},
     {630, "Scan stopped"},
     {631, "Scan aborted"},
     {632, " at address "},
@@ -632,6 +634,16 @@ constexpr DefaultText kDefaults[] = {
     {694, "CSV, comma-separated (*.csv);;JSON (*.json)"},
     {695, " reading(s) written to "},
     {696, "The readings could not be written: "},
+    {786, "Date Time"},
+    {787, "Message Type"},
+    {788, "Manufacturer"},
+    {789, "Cripted"},
+    {790, "Telegrams"},
+    {791, "Last Heard"},
+    {792, "Filter"},
+    {793, "Readable"},
+    {794, "Received Telegrams"},
+    {795, "Copy"},
 };
 }  // namespace
 

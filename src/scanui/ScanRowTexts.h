@@ -6,10 +6,8 @@
 
 #include "i18n/MessageTable.h"
 #include "mbusprotocol/TSlave_MBus.h"
-#include "mbusprotocol/TVariable_MBus.h"
-#include "scan/TSlave_wMBus.h"
-#include "mbusprotocol/TVariable_MBus.h"
 #include "mbusprotocol/WirelessUnreadable.h"
+#include "scan/TSlave_wMBus.h"
 
 namespace cardenor::scanui {
 
@@ -35,14 +33,36 @@ std::string variableText(const scan::TVariable_MBus& variable);
 inline constexpr int kDetailRows = 12;
 std::array<std::string, kDetailRows> detailTexts(const scan::TVariable_MBus& variable);
 
-// The wireless grid: column headers and the texts of a meter's row (the date column, 1, is
-// formatted by the window in the user's format and left empty here; column 12 is an image).
-inline constexpr int kWirelessColumns = 13;
-inline constexpr int kDateColumn = 1;
-inline constexpr int kCriptedColumn = 12;
-extern const std::array<const char*, kWirelessColumns> kWirelessHeaders;
+// The wireless grid's columns, in their order.
+enum class WirelessColumn : int {
+    Number,
+    DateTime,  // formatted by the window in the user's format
+    MessageType,
+    LlaManufacturer,
+    LlaAddress,
+    LlaVersion,
+    LlaDeviceType,
+    AlaManufacturer,
+    AlaAddress,
+    AlaVersion,
+    AlaDeviceType,
+    Rssi,
+    Cripted,    // an image, and beside it why the meter cannot be read
+    Telegrams,  // telegrams heard from the meter
+    LastHeard,  // time since the last telegram, as the window's clock says
+};
+inline constexpr int kWirelessColumns = 15;
+inline constexpr int kDateColumn = static_cast<int>(WirelessColumn::DateTime);
+inline constexpr int kCriptedColumn = static_cast<int>(WirelessColumn::Cripted);
+inline constexpr int kLastHeardColumn = static_cast<int>(WirelessColumn::LastHeard);
+// The column headers in the user's language.
+std::array<std::string, kWirelessColumns> wirelessHeaders(const MessageTable& messages);
 extern const std::array<int, kWirelessColumns> kWirelessColumnWidths;
+// The texts of a meter's row; the date, the image's and the last-heard cells are left empty.
 std::array<std::string, kWirelessColumns> wirelessGridTexts(int index, const scan::TSlave_wMBus& meter);
+// A time since, as minutes and seconds ("0:07", "12:30") or, from an hour on, hours too
+// ("1:02:03"); a time in the future reads "0:00".
+std::string elapsedText(long long seconds);
 
 // The per-node start dialog's meter column.
 std::string wiredNodeLabel(const scan::TSlave_MBus& meter);
