@@ -328,6 +328,7 @@ void TFScanDecode::Set_Lang() {
     fitWirelessHeaders();
 
     m_keyDialog->Set_Lang();
+    m_telegramView->Set_Lang();
     m_saveFlow->Set_Lang();
 }
 

@@ -26,8 +26,8 @@ TFTelegramView::TFTelegramView(const AppState& state, QWidget* parent) : QDialog
     column->addWidget(M_Telegrams, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    Btn_CopyTelegrams = named(new QPushButton(msg(state, 795), this), "Btn_CopyTelegrams");
-    Btn_Close = named(new QPushButton(msg(state, 665), this), "Btn_Close");
+    Btn_CopyTelegrams = named(new QPushButton(this), "Btn_CopyTelegrams");
+    Btn_Close = named(new QPushButton(this), "Btn_Close");
     Btn_Close->setDefault(true);
     buttons->addWidget(Btn_CopyTelegrams);
     buttons->addWidget(Btn_Close);
@@ -36,11 +36,17 @@ TFTelegramView::TFTelegramView(const AppState& state, QWidget* parent) : QDialog
             [this] { QApplication::clipboard()->setText(M_Telegrams->toPlainText()); });
     connect(Btn_Close, &QPushButton::clicked, this, &QDialog::accept);
     resize(860, 520);
+    Set_Lang();
+}
+
+void TFTelegramView::Set_Lang() {
+    setWindowTitle(msg(m_state, 794));
+    Btn_CopyTelegrams->setText(msg(m_state, 795));
+    Btn_Close->setText(msg(m_state, 665));
 }
 
 void TFTelegramView::showTelegrams(const QString& meterText, const scan::TelegramHistory& telegrams,
                                    const std::function<QString(std::chrono::system_clock::time_point)>& timeText) {
-    setWindowTitle(msg(m_state, 794));
     QString text = meterText + QLatin1Char('\n');
     int number = 0;
     for (const auto& telegram : telegrams) {

@@ -21,6 +21,8 @@ class TFTelegramView : public QDialog {
 public:
     TFTelegramView(const AppState& state, QWidget* parent = nullptr);
 
+    void Set_Lang();
+
     // Fills the view before it is shown: the meter's line as the result tree writes it, its
     // telegrams, and how to write a telegram's reception time (empty for none).
     void showTelegrams(const QString& meterText, const scan::TelegramHistory& telegrams,

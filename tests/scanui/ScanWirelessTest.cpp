@@ -415,6 +415,9 @@ private slots:
         QCOMPARE(d->headerText(13), QStringLiteral("Telegrammi ricevuti dal contatore"));
         QVERIFY(d->headerWhole(13));  // the longer header is not cut
         QCOMPARE(d->find<QCheckBox>("CB_Filter_Readable")->text(), QStringLiteral("Leggibile"));
+        d->state->Messages.set(795, "Copia");
+        d->window->Set_Lang();
+        QCOMPARE(d->window->findChild<QPushButton*>("Btn_CopyTelegrams")->text(), QStringLiteral("Copia"));
     }
 
     void telegramCountAndTimeSinceLastHeard() {
