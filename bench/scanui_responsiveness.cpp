@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     }
 
     // Rows of the grid whose RSSI cell changed: every telegram below carries a new RSSI.
-    auto* grid = window.findChild<QTableWidget*>("ASG_Wireless");
+    auto* grid = window.findChild<QTableView*>("ASG_Wireless");
     long long rowUpdates = 0;
     QObject::connect(grid->model(), &QAbstractItemModel::dataChanged, [&](const QModelIndex& a, const QModelIndex& b) {
         if (a.column() <= 11 && b.column() >= 11) rowUpdates += b.row() - a.row() + 1;
@@ -139,8 +139,9 @@ int main(int argc, char** argv) {
     // Every meter's row shows its last telegram.
     int wrong = 0;
     for (int i = 0; i < meters; ++i) {
-        const auto* cell = grid->item(i, 11);
-        if (!cell || cell->text() != QString::number(lastRssi[static_cast<std::size_t>(i)])) ++wrong;
+        const QModelIndex cell = grid->model()->index(i, 11);
+        if (!cell.isValid() || cell.data().toString() != QString::number(lastRssi[static_cast<std::size_t>(i)]))
+            ++wrong;
     }
     std::printf("telegrams handed over: %lld in %.2f s (%.0f/s), %d meters\n", sent.load(), sendSeconds,
                 static_cast<double>(sent.load()) / sendSeconds, meters);

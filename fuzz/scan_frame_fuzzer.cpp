@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "KeptTelegramCheck.h"
 #include "mbusprotocol/RecordLabel.h"
 #include "mbusprotocol/RecordParser.h"
 #include "mbusprotocol/WiredTelegramDecoder.h"
@@ -46,6 +47,7 @@ void decodeFrame(WiredTelegramDecoder& decoder, std::span<const std::uint8_t> fr
     if (slaves.size() != 1 || frame.size() > 261) __builtin_trap();
     if (result->stopOffset() > frame.size() - 2) __builtin_trap();
     check(slaves.front().List_Var, result->records, frame.size());
+    checkKeptTelegram(slaves.front().Telegrams, frame);
     // Encrypted records are never read as they came: without a key (or undecrypted) none are shown.
     if (result->securityMode != 0 && !result->decrypted && !slaves.front().List_Var.empty()) __builtin_trap();
 }

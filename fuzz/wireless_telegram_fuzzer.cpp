@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "KeptTelegramCheck.h"
 #include "mbusprotocol/WirelessDatagram.h"
 #include "mbusprotocol/WirelessTelegramLayout.h"
 #include "scan/WirelessFrameFormat.h"
@@ -50,6 +51,8 @@ void handle(std::span<const std::uint8_t> datagram, WirelessModule module, bool 
     }
     if (result.index != 0 || list.size() != 1 || progressCalls != 1) __builtin_trap();
     const TSlave_wMBus meter = *list.meter(0);
+    if (meter.Telegram_Count != 1) __builtin_trap();
+    checkKeptTelegram(meter.Telegrams, WirelessDatagram::frame(datagram, module));
     if (meter.Cripted != !result.readable()) __builtin_trap();
     if (!result.readable()) {
         // Fail closed: nothing of an unreadable telegram is shown.

@@ -592,7 +592,9 @@ constexpr DefaultText kDefaults[] = {
     {762, " instead."},
     {763, "Error!! The wireless address must be a 32-bit number (at most 8 hexadecimal digits)"},
     {764, "Error!! Cut After must be between 0 and 249 (the entries \"1\" to \"250\")"},
-    {765, "Values the editors do not accept (the configuration was changed outside Cardenor); the converter gets them as the image holds them:"},
+    {765,
+     "Values the editors do not accept (the configuration was changed outside Cardenor); the converter gets them as "
+     "the image holds them:"},
     {630, "Scan stopped"},
     {631, "Scan aborted"},
     {632, " at address "},
@@ -646,6 +648,16 @@ constexpr DefaultText kDefaults[] = {
     {747, "Stop"},
     {748, "cancelled"},
     {749, "Give the serial port the converter is connected to, e.g. /dev/ttyUSB0."},
+    {786, "Date Time"},
+    {787, "Message Type"},
+    {788, "Manufacturer"},
+    {789, "Encrypted"},
+    {790, "Telegrams"},
+    {791, "Last Heard"},
+    {792, "Filter"},
+    {793, "Readable"},
+    {794, "Received Telegrams"},
+    {795, "Copy"},
 };
 }  // namespace
 

@@ -204,13 +204,16 @@ RecordParseResult RecordParser::parse(std::span<const std::uint8_t> bytes, std::
     list.reserve(list.size() + m_layouts.size());
     for (const RecordLayout& layout : m_layouts) {
         TVariable_MBus& var = list.emplace_back();
+        var.Record_Offset = layout.start;
         if (layout.filler) {
+            var.Record_Length = 1;
             // The placeholder of an idle filler in a wireless telegram.
             var.DataFieldStr = kDataFields[0x0F].text;
             var.Real_Wireless_Var = false;
             setDollarList(var.DIF, &layout.dif, 1, false);
             continue;
         }
+        var.Record_Length = layout.dataStart + layout.dataLength - layout.start;
         decodeRecord(bytes, layout, order, var);
     }
     return result;

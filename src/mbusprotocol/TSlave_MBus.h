@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "mbusprotocol/ReceivedTelegram.h"
 #include "mbusprotocol/TVariable_MBus.h"
 
 namespace cardenor::scan {
@@ -24,6 +25,8 @@ struct TSlave_MBus {
     int Application_Error = -1;
     // Manufacturer-specific bytes that followed DIF 0F or 1F, of every telegram in the order read.
     std::vector<std::uint8_t> Manufacturer_Data;
+    // The telegrams read from the meter, in the order read (the read-out limit bounds them).
+    TelegramHistory Telegrams;
     bool Enable = true;    // the user's tick on the meter in the result tree
     void* Node = nullptr;  // the scan window's tree item; opaque to the engine
 };

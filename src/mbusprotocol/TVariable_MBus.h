@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,6 +41,11 @@ struct TVariable_MBus {
     // A counter of a fixed data structure whose unit code is reserved (or "same as counter 1,
     // historic" on counter 1): the value is the raw count, without unit and unscaled.
     bool Unit_Reserved = false;
+    // Where the record lies in the bytes the parser was given: its DIF and, after it, every byte
+    // up to its last data byte (1 byte for an idle filler). 0 and 0 for a counter of a fixed data
+    // structure, which is no record of its own.
+    std::size_t Record_Offset = 0;
+    std::size_t Record_Length = 0;
     void* Node = nullptr;  // the scan window's tree item; opaque to the engine
 };
 

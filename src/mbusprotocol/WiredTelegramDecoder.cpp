@@ -19,6 +19,8 @@ constexpr std::size_t kShortestFrame = 9;
 constexpr std::size_t kFramingBytes = 6;  // the bytes the L field does not count
 constexpr std::size_t kCiIndex = 6;
 constexpr std::uint8_t kCiAfl = 0x90;  // an authentication and fragmentation layer precedes the transport layer
+// Telegrams kept per meter: more than any read-out limit asks for.
+constexpr std::size_t kTelegramsKept = 20;
 
 constexpr std::array<std::string_view, 9> kCheckTexts{
     "valid long frame",
@@ -209,6 +211,7 @@ std::optional<WiredTelegramDecoder::Result> WiredTelegramDecoder::decode(std::sp
     }
     result.position = position;
     TSlave_MBus& slave = slaves[static_cast<std::size_t>(position)];
+    const std::size_t recordsBefore = slave.List_Var.size();
     // The data run from the byte after the CI field up to the byte before the checksum.
     const auto data = frame.subspan(start.data(), frame.size() - 2 - start.data());
     result.firstRecord = start.data() + layout.headerLength;
@@ -261,6 +264,15 @@ std::optional<WiredTelegramDecoder::Result> WiredTelegramDecoder::decode(std::sp
             result.records.stop = RecordStop::ApplicationError;
             break;
     }
+    // The frame as received; the records of an encrypted telegram lie in its plaintext, which is
+    // not kept, so only a plain telegram's records are marked in it.
+    const std::span<const TVariable_MBus> added =
+        std::span<const TVariable_MBus>(slave.List_Var).subspan(recordsBefore);
+    const bool plain = result.securityMode == 0 && layout.kind == TelegramKind::VariableData;
+    keepTelegram(
+        slave.Telegrams,
+        ReceivedTelegram::make({}, frame, plain ? added : std::span<const TVariable_MBus>{}, result.firstRecord, false),
+        kTelegramsKept);
     const auto& extra = result.records.manufacturerData;
     slave.Manufacturer_Data.insert(slave.Manufacturer_Data.end(), extra.begin(), extra.end());
     return result;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "mbusprotocol/ReceivedTelegram.h"
 #include "mbusprotocol/TVariable_MBus.h"
 #include "mbusprotocol/WirelessUnreadable.h"
 
@@ -37,6 +38,11 @@ struct TSlave_wMBus {
 
     // Why the last telegram could not be read (no key, wrong key, MAC failed, ...); None when it could.
     WirelessUnreadable Cripted_Reason = WirelessUnreadable::None;
+    // Telegrams heard from the meter since reception started, and the last of them as received
+    // (decrypted where this tool decrypted it), at most kTelegramsKept.
+    int Telegram_Count = 0;
+    static constexpr std::size_t kTelegramsKept = 20;
+    TelegramHistory Telegrams;
     // The last telegram was decrypted here with the meter's key (not by the radio module, not plain).
     bool Decrypted = false;
 };

@@ -96,6 +96,13 @@ WirelessTelegramResult WirelessTelegramHandler::handle(std::span<const std::uint
         meter.Cripted = opened.reason != WirelessUnreadable::None;
         meter.Cripted_Reason = opened.reason;
         meter.Decrypted = opened.decrypted && !meter.Cripted;
+        // The telegram is kept as its records were read; one that could not be read, as received.
+        ++meter.Telegram_Count;
+        keepTelegram(meter.Telegrams,
+                     meter.Cripted
+                         ? ReceivedTelegram::make(now, frame, {}, 0, false)
+                         : ReceivedTelegram::make(now, m_frame, m_records, layout.dataStart, opened.decrypted),
+                     TSlave_wMBus::kTelegramsKept);
         if (!meter.Cripted) {
             result.records = opened.records;
             meter.List_Var.swap(m_records);

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QShortcut>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -26,7 +26,8 @@ QString treeText(const QTreeWidget* tree) {
     return lines.join(QLatin1Char('\n'));
 }
 
-QString gridText(const QTableWidget* grid) {
+QString gridText(const QTableView* grid) {
+    const QAbstractItemModel* model = grid->model();
     QList<int> rows;
     for (const QModelIndex& index : grid->selectionModel()->selectedRows()) rows << index.row();
     std::sort(rows.begin(), rows.end());
@@ -34,10 +35,9 @@ QString gridText(const QTableWidget* grid) {
     for (const int row : rows) {
         if (grid->isRowHidden(row)) continue;
         QStringList cells;
-        for (int c = 0; c < grid->columnCount(); ++c) {
+        for (int c = 0; c < model->columnCount(); ++c) {
             if (grid->isColumnHidden(c)) continue;
-            const auto* item = grid->item(row, c);
-            cells << (item ? item->text() : QString());
+            cells << model->index(row, c).data(Qt::DisplayRole).toString();
         }
         lines << cells.join(QLatin1Char('\t'));
     }
@@ -54,7 +54,7 @@ void installRowCopy(QTreeWidget* tree) {
     });
 }
 
-void installRowCopy(QTableWidget* grid) {
+void installRowCopy(QTableView* grid) {
     auto* copy = new QShortcut(QKeySequence::Copy, grid, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     QObject::connect(copy, &QShortcut::activated, grid, [grid] {
         const QString text = gridText(grid);

@@ -1,5 +1,6 @@
 #include "scanui/ScanRowTexts.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -21,24 +22,29 @@ std::string decimalAndHex(std::uint8_t value) { return std::to_string(value) + "
 
 }  // namespace
 
-const std::array<const char*, kWirelessColumns> kWirelessHeaders = {
-    "N",
-    "Date Time",
-    "Message Type",
-    "Manufacturer (LLA)",
-    "Address (LLA)",
-    "Version (LLA)",
-    "Device Type (LLA)",
-    "Manufacturer (ALA)",
-    "Address (ALA)",
-    "Version (ALA)",
-    "Device Type (ALA)",
-    "RSSI",
-    "Cripted",
-};
+std::array<std::string, kWirelessColumns> wirelessHeaders(const MessageTable& messages) {
+    const std::string lla = " (LLA)", ala = " (ALA)";
+    return {
+        "N",
+        messages[786],
+        messages[787],
+        messages[788] + lla,
+        messages[302] + lla,
+        messages[303] + lla,
+        messages[304] + lla,
+        messages[788] + ala,
+        messages[302] + ala,
+        messages[303] + ala,
+        messages[304] + ala,
+        messages[772],
+        messages[789],
+        messages[790],
+        messages[791],
+    };
+}
 
-const std::array<int, kWirelessColumns> kWirelessColumnWidths = {40,  65, 90, 120, 90, 85, 110,
-                                                                 120, 90, 85, 110, 50, 70};
+const std::array<int, kWirelessColumns> kWirelessColumnWidths = {40, 65, 90,  120, 90, 85, 110, 120,
+                                                                 90, 85, 110, 50,  70, 70, 70};
 
 std::optional<std::string> wiredProgressLine(int op, int value, int found, int kind, const MessageTable& messages) {
     if (op == 1 && kind == 2) return messages[427];
@@ -61,7 +67,7 @@ std::string wirelessMeterText(const scan::TSlave_wMBus& m, const MessageTable& m
                        "Version = " + std::to_string(m.ALA_Version) + " - " +
                        "Device Type = " + scan::mediumText(m.ALA_DeviceType) + " - ";
     if (m.Cripted) {
-        text += "CRIPTED!!";
+        text += "ENCRYPTED!!";
         const std::string reason = unreadableReason(m.Cripted_Reason, messages);
         if (!reason.empty()) text += " (" + reason + ")";
     }
@@ -123,7 +129,19 @@ std::array<std::string, kWirelessColumns> wirelessGridTexts(int index, const sca
         decimalAndHex(m.ALA_DeviceType),
         std::to_string(m.RSSI),
         std::string(),
+        std::to_string(m.Telegram_Count),
+        std::string(),
     };
+}
+
+std::string elapsedText(long long seconds) {
+    seconds = std::max(0LL, seconds);
+    char text[32];
+    if (seconds < 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return text;
 }
 
 std::string wiredNodeLabel(const scan::TSlave_MBus& m) {

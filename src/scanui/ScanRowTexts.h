@@ -6,10 +6,8 @@
 
 #include "i18n/MessageTable.h"
 #include "mbusprotocol/TSlave_MBus.h"
-#include "mbusprotocol/TVariable_MBus.h"
-#include "scan/TSlave_wMBus.h"
-#include "mbusprotocol/TVariable_MBus.h"
 #include "mbusprotocol/WirelessUnreadable.h"
+#include "scan/TSlave_wMBus.h"
 
 namespace cardenor::scanui {
 
@@ -22,11 +20,11 @@ std::optional<std::string> wiredProgressLine(int op, int value, int found, int k
 inline constexpr const char* kNotFound = "[NOT FOUND]";
 
 std::string wiredMeterText(const scan::TSlave_MBus& meter);
-// A wireless meter's row; an encrypted one ends with "CRIPTED!!" and why it cannot be read.
+// A wireless meter's row; an encrypted one ends with "ENCRYPTED!!" and why it cannot be read.
 std::string wirelessMeterText(const scan::TSlave_wMBus& meter, const MessageTable& messages);
 // Why a wireless meter cannot be read, in the user's language (messages 446..452); empty when it can.
 std::string unreadableReason(scan::WirelessUnreadable reason, const MessageTable& messages);
-// The text beside the grid's "Cripted" image: why the meter cannot be read; "decrypted" when its
+// The text beside the grid's "Encrypted" image: why the meter cannot be read; "decrypted" when its
 // last telegram was decrypted with the key given here; "key entered, waiting for the next
 // telegram" while a key just entered has not met a telegram yet; empty for a plain meter.
 std::string wirelessStateText(const scan::TSlave_wMBus& meter, bool keyWaiting, const MessageTable& messages);
@@ -35,14 +33,36 @@ std::string variableText(const scan::TVariable_MBus& variable);
 inline constexpr int kDetailRows = 12;
 std::array<std::string, kDetailRows> detailTexts(const scan::TVariable_MBus& variable);
 
-// The wireless grid: column headers and the texts of a meter's row (the date column, 1, is
-// formatted by the window in the user's format and left empty here; column 12 is an image).
-inline constexpr int kWirelessColumns = 13;
-inline constexpr int kDateColumn = 1;
-inline constexpr int kCriptedColumn = 12;
-extern const std::array<const char*, kWirelessColumns> kWirelessHeaders;
+// The wireless grid's columns, in their order.
+enum class WirelessColumn : int {
+    Number,
+    DateTime,  // formatted by the window in the user's format
+    MessageType,
+    LlaManufacturer,
+    LlaAddress,
+    LlaVersion,
+    LlaDeviceType,
+    AlaManufacturer,
+    AlaAddress,
+    AlaVersion,
+    AlaDeviceType,
+    Rssi,
+    Cripted,    // an image, and beside it why the meter cannot be read
+    Telegrams,  // telegrams heard from the meter
+    LastHeard,  // time since the last telegram, as the window's clock says
+};
+inline constexpr int kWirelessColumns = 15;
+inline constexpr int kDateColumn = static_cast<int>(WirelessColumn::DateTime);
+inline constexpr int kCriptedColumn = static_cast<int>(WirelessColumn::Cripted);
+inline constexpr int kLastHeardColumn = static_cast<int>(WirelessColumn::LastHeard);
+// The column headers in the user's language.
+std::array<std::string, kWirelessColumns> wirelessHeaders(const MessageTable& messages);
 extern const std::array<int, kWirelessColumns> kWirelessColumnWidths;
+// The texts of a meter's row; the date, the image's and the last-heard cells are left empty.
 std::array<std::string, kWirelessColumns> wirelessGridTexts(int index, const scan::TSlave_wMBus& meter);
+// A time since, as minutes and seconds ("0:07", "12:30") or, from an hour on, hours too
+// ("1:02:03"); a time in the future reads "0:00".
+std::string elapsedText(long long seconds);
 
 // The per-node start dialog's meter column.
 std::string wiredNodeLabel(const scan::TSlave_MBus& meter);

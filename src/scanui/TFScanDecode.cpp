@@ -1,7 +1,6 @@
 #include "scanui/TFScanDecode.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -11,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,51 +18,39 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
-#include <QTableWidget>
+#include <QTableView>
 #include <QThread>
 #include <QTimer>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
 
 #include "base/DeviceCatalog.h"
-#include "base/RadioModes.h"
-#include "base/SerialPorts.h"
 #include "base/Settings.h"
 #include "scan/ScanEndText.h"
 #include "scanui/ConverterAddress.h"
 #include "scanui/ScanEntries.h"
 #include "scanui/ScanIcons.h"
+#include "scanui/ScanOptionLayout.h"
+#include "scanui/ScanOptionsPanel.h"
 #include "scanui/ScanProgressDelegate.h"
 #include "scanui/ScanReadingsExport.h"
 #include "scanui/ScanRowCopy.h"
 #include "scanui/ScanRowTexts.h"
 #include "scanui/ScanSaveFlow.h"
 #include "scanui/TFInsertKeyWireless.h"
+#include "scanui/TFTelegramView.h"
+#include "scanui/WirelessMeterFilter.h"
+#include "scanui/WirelessMeterModel.h"
 #include "ui/MessageBox.h"
 #include "ui/UiText.h"
 #include "ui/WidgetNames.h"
 
 namespace cardenor::ui {
 
-using scanui::ScanOptionRow;
-
 namespace {
 
-// The option column: labels on the left, inputs on the right, one row under the other.
-constexpr int kOptionsWidth = 350;
-constexpr int kLabelX = 8;
-constexpr int kLabelW = 168;
-constexpr int kFieldX = 180;
-constexpr int kFieldW = 162;
-constexpr int kIpPitch = 43;
-constexpr int kIpW = 34;
-constexpr int kFullW = kOptionsWidth - 2 * kLabelX;
-constexpr int kRowPitch = 28;
-constexpr int kHeadingPitch = 26;
-constexpr int kEditH = 22;
 constexpr int kWindowWidth = 1010;
 constexpr int kWirelessGridHeight = 200;
 constexpr int kInScanMs = 1000;
@@ -72,11 +60,6 @@ constexpr int kGridRefreshMs = 60;
 constexpr int kMaxWirelessMeters = 1 << 16;
 // Waiting for a run to end when the window closes.
 constexpr int kCloseWaitMs = 100;
-// The address parts the window starts with.
-const std::array<std::string, 4> kFormAddress = {"192", "168", "2", "205"};
-
-const QColor kEncryptedColour(255, 187, 185);
-const QColor kReadableColour(168, 255, 168);
 
 // What each style shows besides the options (styles 1..5).
 struct StyleView {
@@ -91,26 +74,11 @@ constexpr StyleView kStyleViews[] = {
     {false, false, true, false, false, true, 0},    // 5 reception ended
 };
 
-// Date and time in the user's format, with seconds: telegrams come seconds apart.
-QString dateTimeText(std::chrono::system_clock::time_point when) {
+// Date and time in the user's format, with seconds, of a received telegram; empty for none.
+QString telegramTimeText(std::chrono::system_clock::time_point when) {
     if (when == std::chrono::system_clock::time_point{}) return QString();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms);
-    const QLocale locale;
-    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
-    if (!timeFormat.contains(QLatin1Char('s'))) timeFormat.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
-    return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(local.time(), timeFormat);
-}
-
-void setItemText(QTableWidget* grid, int row, int column, const QString& text) {
-    auto* item = grid->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        grid->setItem(row, column, item);
-    }
-    if (item->text() != text) item->setText(text);
+    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
 }  // namespace
@@ -126,7 +94,6 @@ TFScanDecode::TFScanDecode(AppState& state, scanui::ScanEngineCalls engine, QWid
     setObjectName("TFScanDecode");
     setModal(true);
     m_levelIcons = {scanTreeLevelIcon(0), scanTreeLevelIcon(1), scanTreeLevelIcon(2)};
-    m_criptedIcons = {scanCriptedIcon(true), scanCriptedIcon(false)};
 
     auto* column = new QVBoxLayout(this);
     L_Title = named(new QLabel(this), "L_Title");
@@ -142,14 +109,13 @@ TFScanDecode::TFScanDecode(AppState& state, scanui::ScanEngineCalls engine, QWid
     column->addWidget(L_SubTitle);
 
     auto* body = new QHBoxLayout;
-    P_Options = named(new QWidget(this), "P_Options");
-    P_Options->setFixedWidth(kOptionsWidth);
+    P_Options = new ScanOptionsPanel(state, this);
     body->addWidget(P_Options);
+    connect(P_Options, &ScanOptionsPanel::rowsChanged, this, [this] { Layout_Options(); });
     auto* results = named(new QWidget(this), "P_Results");
     body->addWidget(results, 1);
     column->addLayout(body, 1);
 
-    createOptions();
     createResults(results);
     auto* resultColumn = new QVBoxLayout(results);
     resultColumn->setContentsMargins(0, 0, 0, 0);
@@ -186,6 +152,7 @@ TFScanDecode::TFScanDecode(AppState& state, scanui::ScanEngineCalls engine, QWid
     connect(m_refreshTimer, &QTimer::timeout, this, &TFScanDecode::refreshWireless);
 
     m_keyDialog = new TFInsertKeyWireless(state, this);
+    m_telegramView = new TFTelegramView(state, this);
     m_saveFlow = std::make_unique<ScanSaveFlow>(state, m_engine, this);
     m_export = std::make_unique<ScanReadingsExport>(state, this);
 
@@ -203,134 +170,6 @@ TFScanDecode::TFScanDecode(AppState& state, scanui::ScanEngineCalls engine, QWid
 TFScanDecode::~TFScanDecode() {
     T_InScan->stop();
     m_engine = {};
-}
-
-QLabel* TFScanDecode::makeLabel(const char* name) { return named(new QLabel(P_Options), name); }
-
-QLineEdit* TFScanDecode::makeEdit(const char* name, const QString& text) {
-    return named(new QLineEdit(text, P_Options), name);
-}
-
-QComboBox* TFScanDecode::makeCombo(const char* name, const QStringList& items, int current) {
-    auto* combo = named(new QComboBox(P_Options), name);
-    combo->addItems(items);
-    combo->setCurrentIndex(current);
-    return combo;
-}
-
-QCheckBox* TFScanDecode::makeCheck(const char* name) { return named(new QCheckBox(P_Options), name); }
-
-void TFScanDecode::addRow(ScanOptionRow row, std::vector<Placed> items, int height) {
-    for (const auto& p : items) p.widget->hide();
-    m_rows[row] = OptionRow{height, std::move(items)};
-}
-
-void TFScanDecode::createOptions() {
-    using R = ScanOptionRow;
-    auto labelled = [this](R row, QLabel*& label, const char* name, QWidget* field, int fieldW = kFieldW) {
-        label = makeLabel(name);
-        addRow(row, {{label, kLabelX, 2, kLabelW, kEditH - 2}, {field, kFieldX, 0, fieldW, kEditH}}, kRowPitch);
-    };
-
-    CB_ScanMethod = makeCombo("CB_ScanMethod", {}, -1);
-    labelled(R::ScanMethod, L_ScanMethod, "L_ScanMethod", CB_ScanMethod);
-    CB_ScanBy = makeCombo("CB_ScanBy", {}, -1);
-    labelled(R::ScanBy, L_ScanBy, "L_ScanBy", CB_ScanBy);
-    CB_HardwareType = makeCombo("CB_HardwareType", {}, -1);
-    labelled(R::HardwareType, L_HardwareType, "L_HardwareType", CB_HardwareType);
-
-    L_IP_Address = makeLabel("L_IP_Address");
-    std::vector<Placed> ip{{L_IP_Address, kLabelX, 2, kLabelW, kEditH - 2}};
-    constexpr const char* kIpNames[] = {"E_IP1", "E_IP2", "E_IP3", "E_IP4"};
-    for (std::size_t i = 0; i < E_IP.size(); ++i) {
-        const int x = kFieldX + static_cast<int>(i) * kIpPitch;
-        E_IP[i] = makeEdit(kIpNames[i], qs(kFormAddress[i]));
-        E_IP[i]->installEventFilter(this);
-        ip.push_back({E_IP[i], x, 0, kIpW, kEditH});
-        if (i < 3) {
-            auto* dot = new QLabel(QStringLiteral("."), P_Options);
-            dot->setObjectName(QStringLiteral("L_Dot%1").arg(i + 1));
-            dot->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-            ip.push_back({dot, x + kIpW, 0, kIpPitch - kIpW, kEditH - 4});
-        }
-    }
-    addRow(R::IpAddress, std::move(ip), kRowPitch);
-
-    L_ComPort = makeLabel("L_ComPort");
-    CB_ComPort = makeCombo("CB_ComPort", {}, -1);
-    Btn_COM_List = named(new QToolButton(P_Options), "Btn_COM_List");
-    Btn_COM_List->setText(QStringLiteral("..."));
-    Btn_COM_List->setToolTip(QStringLiteral("Update COM Ports List"));
-    connect(Btn_COM_List, &QToolButton::clicked, this, [this] {
-        CB_ComPort->clear();
-        for (const auto& port : EnumPorts()) CB_ComPort->addItem(qs(port));
-        if (CB_ComPort->count() > 0) CB_ComPort->setCurrentIndex(0);
-    });
-    addRow(R::ComPort,
-           {{L_ComPort, kLabelX, 2, kLabelW, kEditH - 2},
-            {CB_ComPort, kFieldX, 0, kFieldW - 30, kEditH},
-            {Btn_COM_List, kFieldX + kFieldW - 26, 0, 26, kEditH}},
-           kRowPitch);
-
-    E_Port = makeEdit("E_Port", QStringLiteral("502"));
-    labelled(R::Port, L_Port, "L_Port", E_Port, 80);
-
-    auto heading = [this](R row, QLabel*& label, const char* name) {
-        label = makeLabel(name);
-        QFont bold = label->font();
-        bold.setBold(true);
-        label->setFont(bold);
-        addRow(row, {{label, kLabelX, 6, kFullW, kEditH - 2}}, kHeadingPitch);
-    };
-    heading(R::ParametersHeading, L_MBus_ParGen, "L_MBus_ParGen");
-    CB_MBus_Baud =
-        makeCombo("CB_MBus_Baud",
-                  {QStringLiteral("300"), QStringLiteral("600"), QStringLiteral("1200"), QStringLiteral("2400"),
-                   QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400")},
-                  3);
-    labelled(R::Baudrate, L_MBus_Baud, "L_MBus_Baud", CB_MBus_Baud);
-    CB_MBus_Parity =
-        makeCombo("CB_MBus_Parity", {QStringLiteral("NONE"), QStringLiteral("EVEN"), QStringLiteral("ODD")}, 1);
-    labelled(R::Parity, L_MBus_Parity, "L_MBus_Parity", CB_MBus_Parity);
-    QStringList modes;
-    for (const RadioMode& mode : kRadioModes)
-        modes << QString::fromLatin1(mode.name.data(), static_cast<int>(mode.name.size()));
-    CB_wMBus_Mode = makeCombo("CB_wMBus_Mode", modes, 0);
-    labelled(R::Mode, L_wMBus_Mode, "L_wMBus_Mode", CB_wMBus_Mode);
-    CB_wMBus_Radio_Channel =
-        makeCombo("CB_wMBus_Radio_Channel",
-                  {QStringLiteral("1a @ 4800 bps"), QStringLiteral("1b @ 4800 bps"), QStringLiteral("2a @ 2400 bps"),
-                   QStringLiteral("2b @ 2400 bps"), QStringLiteral("3a @ 4800 bps"), QStringLiteral("3b @ 4800 bps"),
-                   QStringLiteral("0 @ 19200 bps"), QStringLiteral("2a @ 4800 bps"), QStringLiteral("2b @ 4800 bps")},
-                  0);
-    labelled(R::RadioChannel, L_wMBus_Radio_Channel, "L_wMBus_Radio_Channel", CB_wMBus_Radio_Channel);
-
-    heading(R::OptionsHeading, L_Option_Scan, "L_Option_Scan");
-    CB_Opt_App_Reset = makeCheck("CB_Opt_App_Reset");
-    E_Opt_App_Reset_Byte = makeEdit("E_Opt_App_Reset_Byte", QString());
-    E_Opt_App_Reset_Byte->installEventFilter(this);
-    addRow(R::AppReset,
-           {{CB_Opt_App_Reset, kLabelX, 0, kLabelW, kEditH}, {E_Opt_App_Reset_Byte, kFieldX, 0, 60, kEditH}},
-           kRowPitch);
-    CB_Opt_SND_NKE = makeCheck("CB_Opt_SND_NKE");
-    addRow(R::SndNke, {{CB_Opt_SND_NKE, kLabelX, 0, kFullW, kEditH}}, kRowPitch);
-    E_Opt_Cut_After = makeEdit("E_Opt_Cut_After", QStringLiteral("3"));
-    labelled(R::CutAfter, L_Opt_Cut_After, "L_Opt_Cut_After", E_Opt_Cut_After, 60);
-    CB_Opt_Use_Fix_C_Field = makeCheck("CB_Opt_Use_Fix_C_Field");
-    CB_Opt_Use_Fix_C_Field_Value =
-        makeCombo("CB_Opt_Use_Fix_C_Field_Value", {QStringLiteral("0x5X"), QStringLiteral("0x7X")}, 0);
-    addRow(
-        R::FixCField,
-        {{CB_Opt_Use_Fix_C_Field, kLabelX, 0, kLabelW, kEditH}, {CB_Opt_Use_Fix_C_Field_Value, kFieldX, 0, 80, kEditH}},
-        kRowPitch);
-    CB_Opt_Check_BCD_to_Int = makeCheck("CB_Opt_Check_BCD_to_Int");
-    addRow(R::CheckBcd, {{CB_Opt_Check_BCD_to_Int, kLabelX, 0, kFullW, kEditH}}, kRowPitch);
-    CB_Opt_Enable_Remote_Scan = makeCheck("CB_Opt_Enable_Remote_Scan");
-    addRow(R::RemoteScan, {{CB_Opt_Enable_Remote_Scan, kLabelX, 0, kFullW, kEditH}}, kRowPitch);
-
-    // A change of these choices lays the options out again.
-    for (auto* combo : {CB_HardwareType, CB_ScanMethod, CB_ScanBy, CB_MBus_Baud, CB_MBus_Parity})
-        connect(combo, &QComboBox::currentIndexChanged, this, [this] { Layout_Options(); });
 }
 
 void TFScanDecode::createResults(QWidget* area) {
@@ -364,11 +203,49 @@ void TFScanDecode::createResults(QWidget* area) {
     VST = makeTree("VST");
     installRowCopy(VST);
 
+    connect(VST, &QWidget::customContextMenuRequested, this, &TFScanDecode::wiredTreeContextMenu);
+    VST->setContextMenuPolicy(Qt::CustomContextMenu);
+
     m_wirelessSplitter = named(new QSplitter(Qt::Vertical, area), "Splitter_Wireless");
-    ASG_Wireless = named(new QTableWidget(1, scanui::kWirelessColumns, m_wirelessSplitter), "ASG_Wireless");
-    QStringList headers;
-    for (const char* h : scanui::kWirelessHeaders) headers << QString::fromLatin1(h);
-    ASG_Wireless->setHorizontalHeaderLabels(headers);
+    auto* gridPanel = named(new QWidget(m_wirelessSplitter), "P_WirelessGrid");
+    createWirelessGrid(gridPanel);
+    VST_Wireless = makeTree("VST_Wireless");
+    installRowCopy(VST_Wireless);
+    VST_Wireless->setParent(m_wirelessSplitter);
+    m_wirelessSplitter->addWidget(gridPanel);
+    m_wirelessSplitter->addWidget(VST_Wireless);
+    m_wirelessSplitter->setChildrenCollapsible(false);
+    // The grid keeps its height when the window grows; the tree takes the rest.
+    m_wirelessSplitter->setStretchFactor(0, 0);
+    m_wirelessSplitter->setStretchFactor(1, 1);
+    m_wirelessSplitter->setSizes({kWirelessGridHeight, kWirelessGridHeight});
+    connect(VST_Wireless, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* item) { wirelessTreeChanged(item); });
+}
+
+// The filter line above the wireless grid, and the grid.
+void TFScanDecode::createWirelessGrid(QWidget* area) {
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* filterLine = new QHBoxLayout;
+    L_Filter = named(new QLabel(area), "L_Filter");
+    E_Filter = named(new QLineEdit(area), "E_Filter");
+    E_Filter->setClearButtonEnabled(true);
+    CB_Filter_Readable = named(new QCheckBox(area), "CB_Filter_Readable");
+    CB_Filter_Cripted = named(new QCheckBox(area), "CB_Filter_Cripted");
+    CB_Filter_Readable->setChecked(true);
+    CB_Filter_Cripted->setChecked(true);
+    filterLine->addWidget(L_Filter);
+    filterLine->addWidget(E_Filter, 1);
+    filterLine->addWidget(CB_Filter_Readable);
+    filterLine->addWidget(CB_Filter_Cripted);
+    column->addLayout(filterLine);
+
+    m_meterModel = new WirelessMeterModel(m_state, this);
+    m_meterFilter = new WirelessMeterFilter(*m_meterModel, this);
+    ASG_Wireless = named(new QTableView(area), "ASG_Wireless");
+    ASG_Wireless->setModel(m_meterFilter);
+    column->addWidget(ASG_Wireless, 1);
     for (int c = 0; c < scanui::kWirelessColumns; ++c)
         ASG_Wireless->setColumnWidth(c, scanui::kWirelessColumnWidths[static_cast<std::size_t>(c)]);
     ASG_Wireless->verticalHeader()->setVisible(false);
@@ -377,26 +254,27 @@ void TFScanDecode::createResults(QWidget* area) {
     ASG_Wireless->setSelectionBehavior(QAbstractItemView::SelectRows);
     ASG_Wireless->setSelectionMode(QAbstractItemView::SingleSelection);
     ASG_Wireless->setTabKeyNavigation(false);  // Tab leaves the grid; the arrows move between rows
+    ASG_Wireless->setContextMenuPolicy(Qt::CustomContextMenu);
     ASG_Wireless->viewport()->installEventFilter(this);
     installRowCopy(ASG_Wireless);
-    VST_Wireless = makeTree("VST_Wireless");
-    installRowCopy(VST_Wireless);
-    VST_Wireless->setParent(m_wirelessSplitter);
-    m_wirelessSplitter->addWidget(ASG_Wireless);
-    m_wirelessSplitter->addWidget(VST_Wireless);
-    m_wirelessSplitter->setChildrenCollapsible(false);
-    // The grid keeps its height when the window grows; the tree takes the rest.
-    m_wirelessSplitter->setStretchFactor(0, 0);
-    m_wirelessSplitter->setStretchFactor(1, 1);
-    m_wirelessSplitter->setSizes({kWirelessGridHeight, kWirelessGridHeight});
-    resetWirelessGrid();
-
-    connect(ASG_Wireless, &QTableWidget::cellClicked, this, [this](int row, int) { showWirelessMeter(row); });
-    connect(ASG_Wireless, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) {
-        if (row != previousRow) showWirelessMeter(row);
+    connect(ASG_Wireless->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int) {
+        if (!m_sizingColumns) m_userSizedColumns.insert(column);
     });
-    connect(VST_Wireless, &QTreeWidget::itemChanged, this,
-            [this](QTreeWidgetItem* item) { wirelessTreeChanged(item); });
+
+    connect(E_Filter, &QLineEdit::textChanged, m_meterFilter, &WirelessMeterFilter::setText);
+    connect(CB_Filter_Readable, &QCheckBox::toggled, m_meterFilter, &WirelessMeterFilter::setShowReadable);
+    connect(CB_Filter_Cripted, &QCheckBox::toggled, m_meterFilter, &WirelessMeterFilter::setShowEncrypted);
+    connect(ASG_Wireless, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { showWirelessMeter(m_meterFilter->meterAt(index.row())); });
+    connect(ASG_Wireless->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                if (current.row() != previous.row()) showWirelessMeter(m_meterFilter->meterAt(current.row()));
+            });
+    connect(ASG_Wireless, &QWidget::customContextMenuRequested, this, &TFScanDecode::gridContextMenu);
+
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setInterval(kInScanMs);
+    connect(m_clockTimer, &QTimer::timeout, this, [this] { m_meterModel->setNow(std::chrono::system_clock::now()); });
 }
 
 void TFScanDecode::createButtons() {
@@ -429,35 +307,7 @@ void TFScanDecode::Set_Lang() {
     L_Title->setText(labelText(s, 401));
     L_SubTitle->setText(labelText(s, 402));
 
-    auto refill = [](QComboBox* combo, const QStringList& items) {
-        const QSignalBlocker block(combo);
-        const int current = std::max(0, combo->currentIndex());
-        combo->clear();
-        combo->addItems(items);
-        combo->setCurrentIndex(current);
-    };
-    refill(CB_ScanMethod, {msg(s, 432), msg(s, 433)});
-    refill(CB_ScanBy, {msg(s, 404), msg(s, 405)});
-    refill(CB_HardwareType, {msg(s, 407), msg(s, 408)});
-
-    L_ScanMethod->setText(labelText(s, 431));
-    L_ScanBy->setText(labelText(s, 403));
-    L_HardwareType->setText(labelText(s, 406));
-    L_IP_Address->setText(labelText(s, 409));
-    L_Port->setText(labelText(s, 436));
-    L_ComPort->setText(labelText(s, 410));
-    L_MBus_ParGen->setText(labelText(s, 411));
-    L_MBus_Baud->setText(labelText(s, 412));
-    L_MBus_Parity->setText(labelText(s, 413));
-    L_wMBus_Mode->setText(labelText(s, 434));
-    L_wMBus_Radio_Channel->setText(labelText(s, 435));
-    L_Option_Scan->setText(labelText(s, 414));
-    CB_Opt_App_Reset->setText(msg(s, 415));
-    CB_Opt_SND_NKE->setText(msg(s, 416));
-    L_Opt_Cut_After->setText(labelText(s, 417));
-    CB_Opt_Use_Fix_C_Field->setText(msg(s, 440));
-    CB_Opt_Check_BCD_to_Int->setText(msg(s, 441));
-    CB_Opt_Enable_Remote_Scan->setText(msg(s, 442));
+    P_Options->Set_Lang();
     L_AvailableDevice->setText(labelText(s, 420));
     const int progress = kStyleViews[m_style - 1].progressCaption;
     if (progress != 0) L_ScanProgress->setText(labelText(s, progress));
@@ -470,42 +320,30 @@ void TFScanDecode::Set_Lang() {
     Btn_ExportReadings->setText(msg(s, 693));
     Btn_SaveConfManual->setText(msg(s, 439));
 
+    L_Filter->setText(labelText(s, 792));
+    E_Filter->setPlaceholderText(msg(s, 788) + QStringLiteral(", ") + msg(s, 302));
+    CB_Filter_Readable->setText(msg(s, 793));
+    CB_Filter_Cripted->setText(msg(s, 789));
+    m_meterModel->Set_Lang();
+    fitWirelessHeaders();
+
     m_keyDialog->Set_Lang();
+    m_telegramView->Set_Lang();
     m_saveFlow->Set_Lang();
 }
 
-bool TFScanDecode::wirelessMethod() const { return Form_Type == 1 && CB_ScanMethod->currentIndex() == 1; }
+bool TFScanDecode::wirelessMethod() const { return P_Options->wirelessMethod(); }
 
 void TFScanDecode::Layout_Options() {
-    const auto rows = scanui::scanOptionRows(Form_Type, wirelessMethod(), CB_HardwareType->currentIndex() == 1);
-    for (auto& [row, r] : m_rows)
-        for (auto& p : r.items) p.widget->hide();
-    int y = 0;
-    QWidget* previous = nullptr;
-    for (const auto row : rows) {
-        const auto& r = m_rows.at(row);
-        for (const auto& p : r.items) {
-            p.widget->setGeometry(p.x, y + p.dy, p.w, p.h);
-            p.widget->show();
-            // Tab order follows the rows top to bottom.
-            if (p.widget->focusPolicy() != Qt::NoFocus && !qobject_cast<QLabel*>(p.widget)) {
-                if (previous) QWidget::setTabOrder(previous, p.widget);
-                previous = p.widget;
-            }
-        }
-        y += r.height;
-    }
+    P_Options->setFormType(Form_Type);
+    P_Options->layoutRows();
     // The options need this height; the window may grow, the list, the tree and the grid take the space.
     setMinimumHeight(scanui::scanWindowHeight(Form_Type));
     if (height() < minimumHeight()) resize(width(), minimumHeight());
 }
 
 void TFScanDecode::Form_Style(int style) {
-    {
-        // The serial hardware type is never used: always Ethernet, and the list stays closed.
-        CB_HardwareType->setCurrentIndex(0);
-        CB_HardwareType->setEnabled(false);
-    }
+    P_Options->lockHardwareToEthernet();
     m_style = std::clamp(style, 1, 5);
     const auto& view = kStyleViews[m_style - 1];
     // The options stay in sight but are locked while a run uses them.
@@ -519,7 +357,7 @@ void TFScanDecode::Form_Style(int style) {
     Btn_SaveConfManual->setVisible(view.doneButtons);
     Btn_ExportReadings->setVisible(view.doneButtons);
     // Saving an empty result would write nothing: the buttons say so by being disabled.
-    const bool anything = m_style == 3 ? !m_wired.empty() : !m_wireless.empty();
+    const bool anything = m_style == 3 ? !m_wired.empty() : m_meterModel->meterCount() > 0;
     Btn_SaveConf->setEnabled(anything);
     Btn_SaveConfManual->setEnabled(anything);
     Btn_ExportReadings->setEnabled(anything);
@@ -534,22 +372,29 @@ void TFScanDecode::Form_Style(int style) {
     L_ScanEnd->setVisible(view.wiredTree && !L_ScanEnd->text().isEmpty());
     VST->setVisible(view.wiredTree);
     m_wirelessSplitter->setVisible(view.wireless);
+    // "Last Heard" counts on while the meters are shown.
+    if (view.wireless) {
+        m_meterModel->setNow(std::chrono::system_clock::now());
+        if (!m_clockTimer->isActive()) m_clockTimer->start();
+    } else {
+        m_clockTimer->stop();
+    }
 }
 
 void TFScanDecode::FormShow() {
     Layout_Options();
     if (m_engine.open) m_engine.open();
     const auto parts = scanui::readConverterAddress(m_state.File_ParGen);
-    m_projectAddress = scanui::projectAddressText(parts, kFormAddress);
+    m_projectAddress = scanui::projectAddressText(parts, ScanOptionsPanel::kFormAddress);
     if (scanui::lastScanAddressApplies(m_state.Last_Scan_IP_Address, m_state.Last_Scan_Project_Address,
                                        m_projectAddress)) {
         const auto last = *scanui::addressParts(m_state.Last_Scan_IP_Address);
-        for (std::size_t i = 0; i < last.size(); ++i) E_IP[i]->setText(qs(last[i]));
+        for (std::size_t i = 0; i < last.size(); ++i) P_Options->setAddressPart(i, qs(last[i]));
     } else {
         for (std::size_t i = 0; i < parts.size(); ++i)
-            if (parts[i]) E_IP[i]->setText(qs(*parts[i]));
+            if (parts[i]) P_Options->setAddressPart(i, qs(*parts[i]));
     }
-    if (!m_state.Last_Scan_Port.empty()) E_Port->setText(qs(m_state.Last_Scan_Port));
+    if (!m_state.Last_Scan_Port.empty()) P_Options->setPortText(qs(m_state.Last_Scan_Port));
     Form_Style(1);
 }
 
@@ -573,17 +418,7 @@ void TFScanDecode::closeRun() {
     if (m_engine.close) m_engine.close();
 }
 
-// "." in an address part moves on to the next part; in the last part and in the reset byte
-// it is ignored.
 bool TFScanDecode::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text() == QStringLiteral(".")) {
-        for (std::size_t i = 0; i + 1 < E_IP.size(); ++i)
-            if (watched == E_IP[i]) {
-                E_IP[i + 1]->setFocus(Qt::TabFocusReason);
-                return true;
-            }
-        if (watched == E_IP[3] || watched == E_Opt_App_Reset_Byte) return true;
-    }
     if (event->type() == QEvent::MouseButtonDblClick && ASG_Wireless && watched == ASG_Wireless->viewport()) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         gridDoubleClicked(mouse->position().toPoint(), mouse->globalPosition().toPoint());
@@ -592,20 +427,14 @@ bool TFScanDecode::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-QString TFScanDecode::converterAddress() const {
-    return E_IP[0]->text() + QLatin1Char('.') + E_IP[1]->text() + QLatin1Char('.') + E_IP[2]->text() +
-           QLatin1Char('.') + E_IP[3]->text();
-}
-
 bool TFScanDecode::addressValid() {
-    std::array<std::string, 4> parts;
-    for (std::size_t i = 0; i < parts.size(); ++i) parts[i] = utf8(E_IP[i]->text().trimmed());
+    const auto parts = P_Options->addressParts();
     const int wrong = scanui::invalidAddressPart(parts);
     if (wrong == 0) return true;
     const auto& part = parts[static_cast<std::size_t>(wrong - 1)];
     MessageBox::error(this, msg(m_state, 637) + QString::number(wrong) + QStringLiteral(" (\"") + qs(part) +
                                 QStringLiteral("\")") + msg(m_state, 638));
-    E_IP[static_cast<std::size_t>(wrong - 1)]->setFocus();
+    P_Options->focusAddressPart(static_cast<std::size_t>(wrong - 1));
     return false;
 }
 
@@ -623,7 +452,7 @@ void TFScanDecode::Btn_StartScanClick() {
 
 void TFScanDecode::startWired() {
     // The entries are checked before anything is emptied, so a refused start changes nothing.
-    const auto reset = scanui::appResetByte(CB_Opt_App_Reset->isChecked(), utf8(E_Opt_App_Reset_Byte->text()));
+    const auto reset = P_Options->appResetByte();
     if (reset.error != 0) {
         MessageBox::error(this, msg(m_state, reset.error));
         return;
@@ -634,19 +463,8 @@ void TFScanDecode::startWired() {
     VST->clear();
 
     scanui::WiredScanRequest request;
-    request.ScanT =
-        CB_ScanBy->currentIndex() == 1 ? scanui::ScanByChoice::SecondaryAddress : scanui::ScanByChoice::PrimaryAddress;
-    request.SelHard =
-        CB_HardwareType->currentIndex() == 1 ? scanui::HardwareChoice::Serial : scanui::HardwareChoice::Ethernet;
-    request.IP_COM = utf8(converterAddress());
-    request.Baud = scanui::baudFromText(utf8(CB_MBus_Baud->currentText()));
-    request.Par = std::max(0, CB_MBus_Parity->currentIndex());
-    request.AppReset = CB_Opt_App_Reset->isChecked();
-    request.SNDNKE = CB_Opt_SND_NKE->isChecked();
-    request.CutAfter = scanui::cutAfterFromText(utf8(E_Opt_Cut_After->text()));
-    request.FixCField = CB_Opt_Use_Fix_C_Field->isChecked();
-    request.FixCFieldValue = static_cast<std::uint8_t>(std::max(0, CB_Opt_Use_Fix_C_Field_Value->currentIndex()));
-    request.RemoteTimeout = CB_Opt_Enable_Remote_Scan->isChecked();
+    P_Options->fillWired(request);
+    request.IP_COM = utf8(P_Options->converterAddress());
     request.AppResetByte = reset.value;
     request.Proc_Slave_List = [this](int op, int value, int found, int kind) { wiredProgress(op, value, found, kind); };
 
@@ -678,7 +496,7 @@ void TFScanDecode::startWired() {
 }
 
 void TFScanDecode::startWireless() {
-    const auto port = scanui::wirelessPort(utf8(E_Port->text()));
+    const auto port = scanui::wirelessPort(utf8(P_Options->portText()));
     if (port.error != 0) {
         MessageBox::error(this, msg(m_state, port.error));
         return;
@@ -688,21 +506,18 @@ void TFScanDecode::startWireless() {
         const std::lock_guard lock(m_pendingMutex);
         m_pending.clear();
     }
-    m_wireless.clear();
+    m_meterModel->clear();
+    m_columnsFitted = false;  // this reception's first meters size the columns again
     m_meterTicks.clear();
     m_varTicks.clear();
-    m_keyWaiting.clear();
-    resetWirelessGrid();
     VST_Wireless->clear();
     m_shownWireless = -1;
 
     scanui::WirelessScanRequest request;
     request.SelHard = scanui::HardwareChoice::Ethernet;
-    request.IP_COM = utf8(converterAddress());
+    request.IP_COM = utf8(P_Options->converterAddress());
     request.Port = static_cast<std::uint16_t>(port.value);
-    request.wMBus_Mode = scanui::wMBusModeCode(CB_wMBus_Mode->currentIndex());
-    request.wMBus_Radio_Channel = std::max(0, CB_wMBus_Radio_Channel->currentIndex());
-    request.RemoteTimeout = CB_Opt_Enable_Remote_Scan->isChecked();
+    P_Options->fillWireless(request);
     request.Proc_Wireless = [this](int index, const scan::TSlave_wMBus& meter) { wirelessProgress(index, meter); };
     request.FromDLL = false;
     if (!m_engine.startWireless || !m_engine.startWireless(request)) {
@@ -732,7 +547,7 @@ void TFScanDecode::Btn_AbortScanClick() {
 }
 
 void TFScanDecode::Btn_NewScanClick() {
-    const bool anything = m_resultKind == RunKind::Wireless ? !m_wireless.empty() : !m_wired.empty();
+    const bool anything = m_resultKind == RunKind::Wireless ? m_meterModel->meterCount() > 0 : !m_wired.empty();
     if (anything && !m_resultsSaved && !MessageBox::askConfirmation(this, msg(m_state, 639))) return;
     if (m_engine.clearSlaves) m_engine.clearSlaves();
     if (m_engine.clearWirelessSlaves) m_engine.clearWirelessSlaves();
@@ -745,7 +560,7 @@ void TFScanDecode::clearResults() {
     L_ScanEnd->clear();
     m_wired.clear();
     m_readOuts.clear();
-    m_wireless.clear();
+    m_meterModel->clear();
     m_meterTicks.clear();
     m_varTicks.clear();
     {
@@ -754,7 +569,6 @@ void TFScanDecode::clearResults() {
     }
     VST->clear();
     VST_Wireless->clear();
-    resetWirelessGrid();
     m_shownWireless = -1;
     m_resultKind = RunKind::None;
 }
@@ -785,7 +599,7 @@ void TFScanDecode::T_InScanTimer() {
         buildWiredTree();
         m_resultsSaved = m_wired.empty();
         // A scan that ended short of its end says so where the results are.
-        const auto type = CB_ScanBy->currentIndex() == 1 ? scan::saSecondaryAddress : scan::saPrimaryAddress;
+        const auto type = P_Options->scanBy() == 1 ? scan::saSecondaryAddress : scan::saPrimaryAddress;
         const bool lost = m_engine.result && m_engine.result() == 3;
         if (lost) {
             const auto last = m_engine.lostAfter ? m_engine.lostAfter() : std::string();
@@ -940,46 +754,39 @@ void TFScanDecode::refreshWireless() {
     }
     if (batch.empty()) return;
     ++m_refreshes;
-    ASG_Wireless->setUpdatesEnabled(false);
-    for (auto& [index, meter] : batch) {
-        if (index >= static_cast<int>(m_wireless.size())) m_wireless.resize(static_cast<std::size_t>(index) + 1);
-        applyTicks(index, meter);
-        m_wireless[static_cast<std::size_t>(index)] = std::move(meter);
-        m_keyWaiting.erase(index);  // the telegram after a key says whether the key opened it
-        fillGridRow(index);
-    }
-    ASG_Wireless->setUpdatesEnabled(true);
+    for (auto& [index, meter] : batch) applyTicks(index, meter);
+    const bool first = m_meterModel->meterCount() == 0;
+    m_meterModel->setNow(std::chrono::system_clock::now());
+    m_meterModel->update(batch);
+    if (first || !m_columnsFitted) fitWirelessColumns();
     if (batch.count(m_shownWireless) != 0) showWirelessMeter(m_shownWireless);
     if (m_style == 5) Form_Style(5);  // a late telegram may be the first meter to save
 }
 
-void TFScanDecode::resetWirelessGrid() {
-    ASG_Wireless->clearContents();
-    ASG_Wireless->setRowCount(1);
-    for (int c = 0; c < scanui::kWirelessColumns; ++c) {
-        setItemText(ASG_Wireless, 0, c, QString());
-        ASG_Wireless->item(0, c)->setBackground(Qt::white);
-    }
+void TFScanDecode::fitWirelessColumns() {
+    m_sizingColumns = true;
+    for (int c = 0; c < scanui::kWirelessColumns; ++c)
+        if (m_userSizedColumns.count(c) == 0) ASG_Wireless->resizeColumnToContents(c);
+    m_sizingColumns = false;
+    m_columnsFitted = true;
 }
 
-void TFScanDecode::fillGridRow(int index) {
-    if (ASG_Wireless->rowCount() < index + 1) ASG_Wireless->setRowCount(index + 1);
-    const auto& meter = m_wireless[static_cast<std::size_t>(index)];
-    const auto texts = scanui::wirelessGridTexts(index, meter);
-    for (int c = 0; c < scanui::kWirelessColumns; ++c)
-        setItemText(ASG_Wireless, index, c, qs(texts[static_cast<std::size_t>(c)]));
-    const QString when = dateTimeText(meter.DateTime);
-    setItemText(ASG_Wireless, index, scanui::kDateColumn, when);
-    ASG_Wireless->item(index, scanui::kDateColumn)->setToolTip(when);  // wider than its column
-    auto* image = ASG_Wireless->item(index, scanui::kCriptedColumn);
-    image->setIcon(m_criptedIcons[meter.Cripted ? 0 : 1]);
-    image->setData(Qt::UserRole, meter.Cripted ? 0 : 1);  // the image shown
-    // Beside the image: why the meter stays unreadable, or what its key did.
-    const QString state = qs(scanui::wirelessStateText(meter, m_keyWaiting.count(index) != 0, m_state.Messages));
-    image->setText(state);
-    image->setToolTip(state);
-    const QColor& colour = meter.Cripted ? kEncryptedColour : kReadableColour;
-    for (int c = 1; c < scanui::kWirelessColumns; ++c) ASG_Wireless->item(index, c)->setBackground(colour);
+void TFScanDecode::fitWirelessHeaders() {
+    auto* header = ASG_Wireless->horizontalHeader();
+    m_sizingColumns = true;
+    for (int c = 0; c < scanui::kWirelessColumns; ++c) {
+        if (m_userSizedColumns.count(c) != 0) continue;
+        const int needed = header->sectionSizeHint(c);
+        if (header->sectionSize(c) < needed) header->resizeSection(c, needed);
+    }
+    m_sizingColumns = false;
+}
+
+std::vector<scan::TSlave_wMBus> TFScanDecode::shownWireless() const {
+    std::vector<scan::TSlave_wMBus> shown;
+    for (int row = 0; row < m_meterFilter->rowCount(); ++row)
+        if (const auto* meter = m_meterModel->meter(m_meterFilter->meterAt(row))) shown.push_back(*meter);
+    return shown;
 }
 
 void TFScanDecode::applyTicks(int index, scan::TSlave_wMBus& meter) const {
@@ -991,7 +798,8 @@ void TFScanDecode::applyTicks(int index, scan::TSlave_wMBus& meter) const {
 
 void TFScanDecode::showWirelessMeter(int index) {
     const QSignalBlocker block(VST_Wireless);
-    if (index < 0 || index >= static_cast<int>(m_wireless.size())) {
+    const auto* shown = m_meterModel->meter(index);
+    if (!shown) {
         VST_Wireless->clear();
         m_shownWireless = -1;
         return;
@@ -1007,7 +815,7 @@ void TFScanDecode::showWirelessMeter(int index) {
     }
     VST_Wireless->setUpdatesEnabled(false);
     VST_Wireless->clear();
-    const auto& meter = m_wireless[static_cast<std::size_t>(index)];
+    const auto& meter = *shown;
     auto* top = meterItem(qs(scanui::wirelessMeterText(meter, m_state.Messages)), true, meter.Enable);
     top->setData(0, Qt::UserRole, index);
     for (std::size_t v = 0; v < meter.List_Var.size(); ++v) {
@@ -1024,8 +832,9 @@ void TFScanDecode::showWirelessMeter(int index) {
 }
 
 void TFScanDecode::wirelessTreeChanged(QTreeWidgetItem* item) {
-    if (m_shownWireless < 0 || m_shownWireless >= static_cast<int>(m_wireless.size())) return;
-    auto& meter = m_wireless[static_cast<std::size_t>(m_shownWireless)];
+    auto* edited = m_meterModel->editMeter(m_shownWireless);
+    if (!edited) return;
+    auto& meter = *edited;
     const bool ticked = item->checkState(0) == Qt::Checked;
     if (!item->parent()) {
         m_meterTicks[m_shownWireless] = ticked;
@@ -1040,10 +849,10 @@ void TFScanDecode::wirelessTreeChanged(QTreeWidgetItem* item) {
 }
 
 void TFScanDecode::gridDoubleClicked(const QPoint& viewportPos, const QPoint& globalPos) {
-    const int row = ASG_Wireless->rowAt(viewportPos.y());
-    if (row < 0 || row >= static_cast<int>(m_wireless.size()) || !m_wireless[static_cast<std::size_t>(row)].Cripted)
-        return;
-    const auto& meter = m_wireless[static_cast<std::size_t>(row)];
+    const int row = m_meterFilter->meterAt(ASG_Wireless->rowAt(viewportPos.y()));
+    const auto* clicked = m_meterModel->meter(row);
+    if (!clicked || !clicked->Cripted) return;
+    const auto& meter = *clicked;
     // The key the meter has now, to be checked or corrected.
     m_keyDialog->prepare(meter.Enable_Key ? qs(scanui::wirelessKeyText(meter.Key)) : QString());
     // Next to the pointer, moved left or up so that it stays inside the window.
@@ -1058,11 +867,48 @@ void TFScanDecode::gridDoubleClicked(const QPoint& viewportPos, const QPoint& gl
         MessageBox::error(this, msg(m_state, 445));
         return;
     }
-    auto& entered = m_wireless[static_cast<std::size_t>(row)];
+    auto* edited = m_meterModel->editMeter(row);
+    if (!edited) return;
+    auto& entered = *edited;
     std::copy(key.begin(), key.end(), entered.Key.begin());
     entered.Enable_Key = true;
-    m_keyWaiting.insert(row);
-    fillGridRow(row);
+    m_meterModel->setKeyWaiting(row);
+}
+
+// ---- received telegrams
+
+void TFScanDecode::showTelegrams(const QString& meterText, const scan::TelegramHistory& telegrams) {
+    m_telegramView->showTelegrams(meterText, telegrams, telegramTimeText);
+    m_telegramView->exec();
+}
+
+// A meter's menu in the wireless grid: its received telegrams.
+void TFScanDecode::gridContextMenu(const QPoint& viewportPos) {
+    const int index = m_meterFilter->meterAt(ASG_Wireless->rowAt(viewportPos.y()));
+    if (!m_meterModel->meter(index)) return;
+    QMenu menu(this);
+    menu.setObjectName("PM_Meter");
+    auto* show = menu.addAction(msg(m_state, 794) + QStringLiteral("..."));
+    show->setObjectName("A_ShowTelegrams");
+    if (menu.exec(ASG_Wireless->viewport()->mapToGlobal(viewportPos)) != show) return;
+    // The meter as it is now: telegrams may have come while the menu was open.
+    refreshWireless();
+    if (const auto* meter = m_meterModel->meter(index))
+        showTelegrams(qs(scanui::wirelessMeterText(*meter, m_state.Messages)), meter->Telegrams);
+}
+
+// A meter's menu in the wired result tree: the telegrams read from it.
+void TFScanDecode::wiredTreeContextMenu(const QPoint& viewportPos) {
+    const auto* item = VST->itemAt(viewportPos);
+    if (!item || item->parent()) return;
+    const auto k = static_cast<std::size_t>(item->data(0, Qt::UserRole).toInt());
+    if (k >= m_wired.size()) return;
+    QMenu menu(this);
+    menu.setObjectName("PM_Meter");
+    auto* show = menu.addAction(msg(m_state, 794) + QStringLiteral("..."));
+    show->setObjectName("A_ShowTelegrams");
+    if (menu.exec(VST->viewport()->mapToGlobal(viewportPos)) != show) return;
+    showTelegrams(qs(scanui::wiredMeterText(m_wired[k])), m_wired[k].Telegrams);
 }
 
 // ---- saving
@@ -1074,7 +920,7 @@ void TFScanDecode::Btn_SaveConfManualClick() { saveConfiguration(1); }
 void TFScanDecode::Btn_ExportReadingsClick() {
     if (m_resultKind == RunKind::Wireless) {
         refreshWireless();
-        m_export->exportWireless(m_wireless);
+        m_export->exportWireless(shownWireless());
     } else if (m_resultKind == RunKind::Wired) {
         m_export->exportWired(m_wired, m_readOuts, m_wiredReadAt);
     }
@@ -1088,24 +934,11 @@ void TFScanDecode::saveConfiguration(int type) {
     // The scan's settings; the save flow decides where the registers go.
     scan::TSaveConfXML options;
     options.XML_Code_Dev = XML_Code_Dev;
-    options.Node_ID_Type = std::max(0, CB_ScanBy->currentIndex());
-    if (wireless) {
-        options.Index_Baud = 0;
-        options.Index_Par = 0;
-        options.SND_NKE = 0;
-        options.Reset_App = 0;
-        options.Cut_After = 3;
-    } else {
-        options.Index_Baud = std::max(0, CB_MBus_Baud->currentIndex());
-        options.Index_Par = std::max(0, CB_MBus_Parity->currentIndex());
-        options.SND_NKE = CB_Opt_SND_NKE->isChecked() ? 1 : 0;
-        options.Reset_App = CB_Opt_App_Reset->isChecked() ? 1 : 0;
-        options.Cut_After = scanui::cutAfterFromText(utf8(E_Opt_Cut_After->text()));
-    }
+    P_Options->fillSaveOptions(options, wireless);
     options.File_Name = FileName_MBus;
-    const bool checkBcd = CB_Opt_Check_BCD_to_Int->isChecked();
+    const bool checkBcd = P_Options->checkBcd();
     if (wireless) {
-        m_saveFlow->saveWireless(type, options, checkBcd, m_wireless);
+        m_saveFlow->saveWireless(type, options, checkBcd, m_meterModel->meters());
     } else {
         copyWiredTicks();
         m_saveFlow->saveWired(type, options, checkBcd, m_wired);

@@ -20,7 +20,6 @@
 #include "scan/MeterReadOut.h"
 #include "scan/TSlave_wMBus.h"
 #include "scanui/ScanEngineCalls.h"
-#include "scanui/ScanOptionLayout.h"
 
 class QCheckBox;
 class QComboBox;
@@ -30,7 +29,7 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
-class QTableWidget;
+class QTableView;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
@@ -39,8 +38,12 @@ class QTreeWidgetItem;
 namespace cardenor::ui {
 
 class ScanReadingsExport;
+class ScanOptionsPanel;
 class ScanSaveFlow;
 class TFInsertKeyWireless;
+class TFTelegramView;
+class WirelessMeterFilter;
+class WirelessMeterModel;
 
 // "Scan & Decode": the user scans the wired M-Bus by primary or secondary address, or listens to
 // wireless meters, inspects every decoded record and saves the network from what was found.
@@ -90,30 +93,13 @@ protected:
 
 private:
     enum class RunKind { None, Wired, Wireless };
-    // A widget of an option row and its place relative to the row's top.
-    struct Placed {
-        QWidget* widget;
-        int x, dy, w, h;
-    };
-    struct OptionRow {
-        int height = 0;
-        std::vector<Placed> items;
-    };
-
-    void createOptions();
     void createResults(QWidget* area);
     void createButtons();
-    void addRow(scanui::ScanOptionRow row, std::vector<Placed> items, int height);
-    QLabel* makeLabel(const char* name);
-    QLineEdit* makeEdit(const char* name, const QString& text);
-    QComboBox* makeCombo(const char* name, const QStringList& items, int current);
-    QCheckBox* makeCheck(const char* name);
 
     void FormShow();
     void Layout_Options();
     void Form_Style(int style);
     bool wirelessMethod() const;
-    QString converterAddress() const;
     void startWired();
     void startWireless();
     void T_InScanTimer();
@@ -131,10 +117,18 @@ private:
     QTreeWidgetItem* meterItem(const QString& text, bool checkable, bool ticked);
     void addVariableRows(QTreeWidgetItem* meter, const scan::TVariable_MBus& variable, int position, bool ticked);
 
-    void resetWirelessGrid();
+    void createWirelessGrid(QWidget* area);
     void refreshWireless();
-    void fillGridRow(int index);
+    // Columns not sized by the user fit their contents, once the first meters are in the grid.
+    void fitWirelessColumns();
+    // Columns not sized by the user are at least as wide as their headers.
+    void fitWirelessHeaders();
+    // The meters the grid shows (the filter applied), in its order.
+    std::vector<scan::TSlave_wMBus> shownWireless() const;
     void showWirelessMeter(int index);
+    void showTelegrams(const QString& meterText, const scan::TelegramHistory& telegrams);
+    void gridContextMenu(const QPoint& viewportPos);
+    void wiredTreeContextMenu(const QPoint& viewportPos);
     void wirelessTreeChanged(QTreeWidgetItem* item);
     void applyTicks(int index, scan::TSlave_wMBus& meter) const;
     void gridDoubleClicked(const QPoint& viewportPos, const QPoint& globalPos);
@@ -156,11 +150,9 @@ private:
     int m_lastAddress = -1;    // the primary address done last in the run
     double m_runFraction = 0;  // how much of the run is done, 0..1
     QElapsedTimer m_runClock;
-    std::vector<scan::TSlave_wMBus> m_wireless;
     std::map<int, bool> m_meterTicks;                // the user's ticks on wireless meters
     std::map<std::pair<int, int>, bool> m_varTicks;  // ... and on their variables, by position
     int m_shownWireless = -1;                        // the meter in the wireless tree
-    std::set<int> m_keyWaiting;                      // meters whose key was entered, no telegram since
     std::string m_projectAddress;                    // the project's converter address, "" for none
     std::string m_runAddress, m_runPort;             // where the run started last talks to
 
@@ -170,45 +162,14 @@ private:
     std::atomic<bool> m_refreshPosted{false};
     int m_refreshes = 0;
 
-    std::map<scanui::ScanOptionRow, OptionRow> m_rows;
     std::array<QIcon, 3> m_levelIcons;
-    std::array<QIcon, 2> m_criptedIcons;  // 0 encrypted, 1 readable
+    std::set<int> m_userSizedColumns;  // wireless grid columns the user sized
+    bool m_sizingColumns = false;      // the window is sizing them
+    bool m_columnsFitted = false;      // ... and has fitted them to this reception's first meters
 
     QLabel* L_Title = nullptr;
     QLabel* L_SubTitle = nullptr;
-    QWidget* P_Options = nullptr;
-    QLabel* L_ScanMethod = nullptr;
-    QComboBox* CB_ScanMethod = nullptr;
-    QLabel* L_ScanBy = nullptr;
-    QComboBox* CB_ScanBy = nullptr;
-    QLabel* L_HardwareType = nullptr;
-    QComboBox* CB_HardwareType = nullptr;
-    QLabel* L_IP_Address = nullptr;
-    std::array<QLineEdit*, 4> E_IP{};
-    QLabel* L_Port = nullptr;
-    QLineEdit* E_Port = nullptr;
-    QLabel* L_ComPort = nullptr;
-    QComboBox* CB_ComPort = nullptr;
-    QToolButton* Btn_COM_List = nullptr;
-    QLabel* L_MBus_ParGen = nullptr;
-    QLabel* L_MBus_Baud = nullptr;
-    QComboBox* CB_MBus_Baud = nullptr;
-    QLabel* L_MBus_Parity = nullptr;
-    QComboBox* CB_MBus_Parity = nullptr;
-    QLabel* L_wMBus_Mode = nullptr;
-    QComboBox* CB_wMBus_Mode = nullptr;
-    QLabel* L_wMBus_Radio_Channel = nullptr;
-    QComboBox* CB_wMBus_Radio_Channel = nullptr;
-    QLabel* L_Option_Scan = nullptr;
-    QCheckBox* CB_Opt_App_Reset = nullptr;
-    QLineEdit* E_Opt_App_Reset_Byte = nullptr;
-    QCheckBox* CB_Opt_SND_NKE = nullptr;
-    QLabel* L_Opt_Cut_After = nullptr;
-    QLineEdit* E_Opt_Cut_After = nullptr;
-    QCheckBox* CB_Opt_Use_Fix_C_Field = nullptr;
-    QComboBox* CB_Opt_Use_Fix_C_Field_Value = nullptr;
-    QCheckBox* CB_Opt_Check_BCD_to_Int = nullptr;
-    QCheckBox* CB_Opt_Enable_Remote_Scan = nullptr;
+    ScanOptionsPanel* P_Options = nullptr;
 
     QLabel* L_ScanProgress = nullptr;
     QLabel* L_Num_Slave = nullptr;
@@ -219,7 +180,14 @@ private:
     QLabel* L_ScanEnd = nullptr;  // a run that ended short of its end says so above the results
     QTreeWidget* VST = nullptr;
     QSplitter* m_wirelessSplitter = nullptr;
-    QTableWidget* ASG_Wireless = nullptr;
+    QTableView* ASG_Wireless = nullptr;
+    WirelessMeterModel* m_meterModel = nullptr;
+    WirelessMeterFilter* m_meterFilter = nullptr;
+    QLabel* L_Filter = nullptr;
+    QLineEdit* E_Filter = nullptr;
+    QCheckBox* CB_Filter_Readable = nullptr;
+    QCheckBox* CB_Filter_Cripted = nullptr;
+    QTimer* m_clockTimer = nullptr;  // the "Last Heard" column's clock
     QTreeWidget* VST_Wireless = nullptr;
 
     QPushButton* Btn_StartScan = nullptr;
@@ -233,6 +201,7 @@ private:
     QTimer* m_refreshTimer = nullptr;
 
     TFInsertKeyWireless* m_keyDialog = nullptr;
+    TFTelegramView* m_telegramView = nullptr;
     std::unique_ptr<ScanSaveFlow> m_saveFlow;
     std::unique_ptr<ScanReadingsExport> m_export;
 };

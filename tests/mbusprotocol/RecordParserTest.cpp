@@ -249,6 +249,20 @@ TEST(RecordParser, WirelessFillersLeavePlaceholders) {
     EXPECT_EQ(list[1].ValueStr, "123456.789");
 }
 
+// Each record knows where its bytes lie: DIF, DIFEs, VIF, plain-text unit, VIFEs and data.
+TEST(RecordParser, RecordsKnowWhereTheyLie) {
+    RecordParser parser(mtWireless);
+    std::vector<TVariable_MBus> list;
+    // filler | 32-bit volume | with a DIFE | with a VIFE | plain-text unit "%" | 2 bytes
+    parser.parse(hexBytes("2F 04 13 15 CD 5B 07 84 01 13 01 00 00 00 02 FD 17 00 00 01 7C 01 25 07"), list);
+    const std::vector<std::pair<std::size_t, std::size_t>> expected = {{0, 1}, {1, 6}, {7, 7}, {14, 5}, {19, 5}};
+    ASSERT_EQ(list.size(), expected.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i].Record_Offset, expected[i].first) << i;
+        EXPECT_EQ(list[i].Record_Length, expected[i].second) << i;
+    }
+}
+
 TEST(RecordParser, AppendsToTheList) {
     RecordParser parser;
     std::vector<TVariable_MBus> list;

@@ -150,6 +150,28 @@ TEST(WiredTelegramDecoder, SecondaryAddressIsTheIdentificationInHex) {
     }
 }
 
+// Every telegram read is kept with the meter, its records marked where they lie in the frame.
+TEST(WiredTelegramDecoder, KeepsEachTelegramWithItsRecords) {
+    WiredTelegramDecoder decoder;
+    std::vector<TSlave_MBus> slaves;
+    const auto first = longFrame(kHeader, "04 13 15 CD 5B 07 1F");
+    const auto second = longFrame(kHeader, "02 6C 21 28");
+    const auto decoded = decoder.decode(first, slaves);
+    ASSERT_TRUE(decoded);
+    ASSERT_TRUE(decoder.decode(second, slaves, decoded->position));
+    ASSERT_EQ(slaves[0].Telegrams.size(), 2u);
+    const ReceivedTelegram& kept = *slaves[0].Telegrams[0];
+    EXPECT_EQ(kept.bytes, first);
+    ASSERT_EQ(kept.records.size(), 1u);
+    EXPECT_EQ(kept.records[0].offset, decoded->firstRecord);
+    EXPECT_EQ(std::vector<std::uint8_t>(first.begin() + static_cast<std::ptrdiff_t>(kept.records[0].offset),
+                                        first.begin() + static_cast<std::ptrdiff_t>(kept.records[0].offset + 6)),
+              hexBytes("04 13 15 CD 5B 07"));
+    EXPECT_NE(kept.records[0].label.find("123456.789"), std::string::npos) << kept.records[0].label;
+    EXPECT_EQ(slaves[0].Telegrams[1]->bytes, second);
+    EXPECT_EQ(slaves[0].Telegrams[1]->records.size(), 1u);
+}
+
 TEST(WiredTelegramDecoder, LaterTelegramsAddToTheSameMeter) {
     WiredTelegramDecoder decoder;
     std::vector<TSlave_MBus> slaves;

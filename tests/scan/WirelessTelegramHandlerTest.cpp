@@ -229,6 +229,35 @@ INSTANTIATE_TEST_SUITE_P(Variants, WirelessMode7Fields,
 
 // ---- fail closed ----
 
+// Every telegram counts; the last 20 are kept as their records were read, the records marked.
+TEST_F(WirelessHandler, KeepsTheLastTelegramsWithTheirRecords) {
+    const Bytes frame = gas().shortHeader(3).unencrypted().frame();
+    for (int i = 0; i < 25; ++i) ASSERT_EQ(handle(telit(frame)).reason, None);
+    const TSlave_wMBus kept = meter(0);
+    EXPECT_EQ(kept.Telegram_Count, 25);
+    ASSERT_EQ(kept.Telegrams.size(), TSlave_wMBus::kTelegramsKept);
+    const ReceivedTelegram& last = *kept.Telegrams.back();
+    EXPECT_EQ(last.bytes, frame);
+    EXPECT_EQ(last.when, kNow);
+    EXPECT_FALSE(last.decrypted);
+    ASSERT_EQ(last.records.size(), 3u);
+    const auto at = frame.begin() + static_cast<std::ptrdiff_t>(last.records[0].offset);
+    EXPECT_EQ(Bytes(at, at + static_cast<std::ptrdiff_t>(last.records[0].length)), hexBytes("0C 14 27 04 85 02"));
+    for (const auto& record : last.records) EXPECT_FALSE(record.label.empty());
+    EXPECT_EQ(m_progress.back().second.Telegram_Count, 25);  // the window sees the count too
+}
+
+// A telegram that cannot be read is kept as received, without records.
+TEST_F(WirelessHandler, KeepsAnUnreadableTelegramAsReceived) {
+    const Bytes frame = gas().shortHeader(3).mode5(kAnnexN21Key).frame();
+    ASSERT_EQ(handle(telit(frame)).reason, NoKey);
+    const TSlave_wMBus kept = meter(0);
+    ASSERT_EQ(kept.Telegrams.size(), 1u);
+    EXPECT_EQ(kept.Telegrams[0]->bytes, frame);
+    EXPECT_TRUE(kept.Telegrams[0]->records.empty());
+    EXPECT_EQ(kept.Telegram_Count, 1);
+}
+
 TEST_F(WirelessHandler, FillersAloneDoNotLetAWrongKeyThrough) {
     // Plaintext that starts with 2F 2F under this key, as a wrong key does once in 65536
     // telegrams, but whose records run past the end: without the structure check its first two

@@ -11,6 +11,7 @@
 #include "scanui/ConverterAddress.h"
 #include "scanui/ScanEntries.h"
 #include "scanui/ScanRowTexts.h"
+#include "scanui/TelegramHexText.h"
 
 using namespace cardenor;
 using namespace cardenor::scanui;
@@ -120,7 +121,7 @@ TEST(ScanRowTexts, WirelessRowsOfAHighAddress) {
     m.Cripted_Reason = scan::WirelessUnreadable::WrongKey;
     const MessageTable messages;
     EXPECT_EQ(wirelessMeterText(m, messages),
-              "Manufacturer = ELS - Address = 98765432 - Version = 10 - Device Type = 7 (water) - CRIPTED!! (wrong key)");
+              "Manufacturer = ELS - Address = 98765432 - Version = 10 - Device Type = 7 (water) - ENCRYPTED!! (wrong key)");
     const auto cells = wirelessGridTexts(4, m);
     EXPECT_EQ(cells[0], "5");
     EXPECT_EQ(cells[7], "ELS(1593)");
@@ -128,6 +129,61 @@ TEST(ScanRowTexts, WirelessRowsOfAHighAddress) {
     EXPECT_EQ(cells[9], "10 (0A)");
     EXPECT_EQ(cells[11], "-49");
     EXPECT_EQ(wirelessNodeLabel(m), "2557891634");  // unsigned, never negative
+}
+
+TEST(ScanRowTexts, WirelessHeadersComeFromTheMessages) {
+    MessageTable messages;
+    const auto english = wirelessHeaders(messages);
+    EXPECT_EQ(english[0], "N");
+    EXPECT_EQ(english[1], "Date Time");
+    EXPECT_EQ(english[3], "Manufacturer (LLA)");
+    EXPECT_EQ(english[8], "Address (ALA)");
+    EXPECT_EQ(english[12], "Encrypted");
+    EXPECT_EQ(english[13], "Telegrams");
+    EXPECT_EQ(english[14], "Last Heard");
+    messages.set(788, "Costruttore");
+    messages.set(790, "Telegrammi");
+    const auto italian = wirelessHeaders(messages);
+    EXPECT_EQ(italian[7], "Costruttore (ALA)");
+    EXPECT_EQ(italian[13], "Telegrammi");
+}
+
+TEST(ScanRowTexts, TelegramCountCell) {
+    scan::TSlave_wMBus m;
+    m.Telegram_Count = 17;
+    EXPECT_EQ(wirelessGridTexts(0, m)[static_cast<std::size_t>(WirelessColumn::Telegrams)], "17");
+}
+
+TEST(ScanRowTexts, ElapsedTexts) {
+    const std::pair<long long, const char*> cases[] = {
+        {-5, "0:00"},   {0, "0:00"},     {7, "0:07"},       {59, "0:59"},      {60, "1:00"},
+        {750, "12:30"}, {3599, "59:59"}, {3600, "1:00:00"}, {3723, "1:02:03"}, {90061, "25:01:01"},
+    };
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(elapsedText(seconds), text) << seconds;
+}
+
+TEST(TelegramHexText, RecordsInBracketsWithTheirLabels) {
+    scan::ReceivedTelegram telegram;
+    for (int i = 0; i < 40; ++i) telegram.bytes.push_back(static_cast<std::uint8_t>(0xA0 + i % 16));
+    telegram.records = {{18, 1, "Idle Filler"}, {19, 6, "Volume m3 = 1.5"}, {25, 2, "Out of the way"}};
+    const std::string all =
+        "A0 A1 A2 A3 A4 A5 A6 A7 A8 A9 AA AB AC AD AE AF A0 A1 A2 A3 A4 A5 A6 A7 A8 A9 AA AB AC "
+        "AD AE AF A0 A1 A2 A3 A4 A5 A6 A7\n";
+    EXPECT_EQ(telegramHexText(telegram), all +
+                                             "0000  A0 A1 A2 A3 A4 A5 A6 A7 A8 A9 AA AB AC AD AE AF\n"
+                                             "0010  A0 A1\n"
+                                             "0012  [A2]  Idle Filler\n"
+                                             "0013  [A3 A4 A5 A6 A7 A8]  Volume m3 = 1.5\n"
+                                             "0019  [A9 AA]  Out of the way\n"
+                                             "001B  AB AC AD AE AF A0 A1 A2 A3 A4 A5 A6 A7\n");
+}
+
+TEST(TelegramHexText, RecordsOutsideTheBytesAreLeftUnmarked) {
+    scan::ReceivedTelegram telegram;
+    telegram.bytes = {0x01, 0x02, 0x03};
+    telegram.records = {{1, 5, "too long"}, {9, 1, "past the end"}, {2, 1, "third"}, {1, 1, "overlaps"}};
+    EXPECT_EQ(telegramHexText(telegram), "01 02 03\n0000  01 02\n0002  [03]  third\n");
+    EXPECT_EQ(telegramHexText(scan::ReceivedTelegram{}), "\n");
 }
 
 TEST(ConverterAddress, PartsReadOnTheirOwn) {
@@ -159,6 +215,7 @@ TEST(ScanLanguageFiles, ShippedFilesCoverTheScanWindow) {
     for (int i = 400; i <= 443; ++i) indices.push_back(i);
     for (int i : {445, 500, 501, 502, 503, 504, 505, 506, 600, 601, 602, 603, 604}) indices.push_back(i);
     for (int i = 700; i <= 710; ++i) indices.push_back(i);
+    for (int i = 786; i <= 795; ++i) indices.push_back(i);
     for (const int i : indices) {
         EXPECT_NE(defaults[i], " ") << i;
         EXPECT_EQ(english[i], defaults[i]) << i;

@@ -2,6 +2,7 @@
 // readings shown, as comma-separated text or as the command line's JSON; Ctrl+C copies the
 // selected rows.
 #include <QClipboard>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,8 @@
 
 #include "scan/MeterJson.h"
 #include "scanui/ScanWindowDriver.h"
+#include "scanui/TFTelegramView.h"
+#include "scanui/TelegramHexText.h"
 #include "ui/FileDialog.h"
 
 using namespace cardenor;
@@ -68,8 +71,8 @@ class ScanExportTest : public QObject {
             proc(1, wirelessMeter(0x87654321, true));
         });
         listener.join();
-        QTRY_COMPARE(d->grid()->rowCount(), 2);
-        QTRY_VERIFY(d->grid()->item(1, 0) && d->grid()->item(1, 0)->text() == "2");
+        QTRY_COMPARE(d->gridRows(), 2);
+        QTRY_VERIFY(d->cellText(1, 0) == "2");
         d->endRun(1);
     }
 
@@ -212,9 +215,55 @@ private slots:
         QGuiApplication::clipboard()->clear();
         QTest::keySequence(d->grid(), QKeySequence::Copy);
         const QStringList cells = QGuiApplication::clipboard()->text().split('\t');
-        QCOMPARE(cells.size(), d->grid()->columnCount());
+        QCOMPARE(cells.size(), d->grid()->model()->columnCount());
         QCOMPARE(cells.value(0), QStringLiteral("2"));
         QCOMPARE(cells.value(4), QStringLiteral("87654321"));
+    }
+
+    // Export Readings and Ctrl+C take the meters the filtered grid shows, not the hidden ones.
+    void exportAndCopyTakeTheMetersShown() {
+        receiveTwoMetersAndStop();
+        d->tick("CB_Filter_Readable", false);  // only the encrypted meter stays
+        QCOMPARE(d->gridRows(), 1);
+        const auto json = d->dir / "shown.json";
+        answerSaveWith(json);
+        d->click("Btn_ExportReadings");
+        QCOMPARE(readFile(json), scan::wirelessMetersJson({wirelessMeter(0x87654321, true)}));
+        d->tick("CB_Filter_Readable", true);
+        d->type("E_Filter", "1234");  // only the readable meter
+        const auto csv = d->dir / "shown.csv";
+        answerSaveWith(csv);
+        d->click("Btn_ExportReadings");
+        const QStringList lines = csvLines(csv);
+        QVERIFY(lines.size() > 1);
+        for (int i = 1; i < lines.size(); ++i) QVERIFY2(lines[i].contains("12345678"), qPrintable(lines[i]));
+
+        d->clickRow(0);
+        QGuiApplication::clipboard()->clear();
+        QTest::keySequence(d->grid(), QKeySequence::Copy);
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY(!copied.contains('\n'));
+        QCOMPARE(copied.split('\t').value(8), QStringLiteral("12345678"));
+    }
+
+    // The wired meter's menu in the result tree shows the telegrams read from it.
+    void wiredMetersTelegramsInHexadecimal() {
+        d->open();
+        const auto meters = test::decodedMeters({"tecson", "abb_delta"});
+        d->wiredScanFinding(meters);
+        QString shown;
+        d->whenShown<ui::TFTelegramView>([&](ui::TFTelegramView* view) {
+            shown = view->findChild<QPlainTextEdit*>("M_Telegrams")->toPlainText();
+            QTest::mouseClick(view->findChild<QPushButton*>("Btn_Close"), Qt::LeftButton);
+        });
+        auto* second = d->tree()->topLevelItem(1);
+        d->tree()->scrollToItem(second);
+        d->chooseFromContextMenu(d->tree(), d->tree()->visualItemRect(second).center(), "A_ShowTelegrams");
+        const auto& kept = meters[1].Telegrams;
+        QCOMPARE(kept.size(), std::size_t(1));
+        QVERIFY(kept[0]->records.size() >= 3);
+        QCOMPARE(shown, second->text(0) + "\n\n#1\n" + QString::fromStdString(scanui::telegramHexText(*kept[0])));
+        QVERIFY(shown.contains("]  "));
     }
 };
 

@@ -4,8 +4,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -87,7 +90,18 @@ struct ScanWindowDriver {
     bool shown(const char* name) const { return find<QWidget>(name)->isVisible(); }
     QTreeWidget* tree() const { return find<QTreeWidget>("VST"); }
     QTreeWidget* wirelessTree() const { return find<QTreeWidget>("VST_Wireless"); }
-    QTableWidget* grid() const { return find<QTableWidget>("ASG_Wireless"); }
+    QTableView* grid() const { return find<QTableView>("ASG_Wireless"); }
+    // The wireless grid as the user sees it (the filter applied): its rows, cells and headers.
+    int gridRows() const { return grid()->model()->rowCount(); }
+    QModelIndex cell(int row, int column) const { return grid()->model()->index(row, column); }
+    QString cellText(int row, int column) const { return cell(row, column).data().toString(); }
+    QColor cellColour(int row, int column) const { return cell(row, column).data(Qt::BackgroundRole).value<QColor>(); }
+    QString headerText(int column) const { return grid()->model()->headerData(column, Qt::Horizontal).toString(); }
+    // Whether the header of `column` shows its whole text.
+    bool headerWhole(int column) const {
+        auto* header = grid()->horizontalHeader();
+        return header->sectionSize(column) >= header->sectionSizeHint(column);
+    }
 
     void click(const char* button) {
         auto* b = find<QPushButton>(button);
@@ -143,16 +157,38 @@ struct ScanWindowDriver {
         QTest::keyClick(tree, Qt::Key_Space);
     }
     void clickRow(int row) {
-        auto* item = grid()->item(row, 2);
-        QVERIFY(item);
-        grid()->scrollToItem(item);
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualItemRect(item).center());
+        const QModelIndex item = cell(row, 2);
+        QVERIFY(item.isValid());
+        grid()->scrollTo(item);
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(item).center());
     }
     void doubleClickRow(int row) {
-        auto* item = grid()->item(row, 2);
-        QVERIFY(item);
-        grid()->scrollToItem(item);
-        QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualItemRect(item).center());
+        const QModelIndex item = cell(row, 2);
+        QVERIFY(item.isValid());
+        grid()->scrollTo(item);
+        QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(item).center());
+    }
+
+    // Opens the context menu at `at` (viewport coordinates) of `view`, as a right click does, and
+    // clicks its entry `action` once the menu shows.
+    static void chooseFromContextMenu(QAbstractScrollArea* view, const QPoint& at, const char* action) {
+        std::function<void()> clickEntry;
+        clickEntry = [action, &clickEntry] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) {
+                QTimer::singleShot(10, clickEntry);
+                return;
+            }
+            auto* entry = menu->findChild<QAction*>(action);
+            if (!entry) {
+                menu->close();
+                QFAIL(action);
+            }
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        };
+        QTimer::singleShot(0, clickEntry);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &event);
     }
 
     // Runs steps against the modal dialog of type D once it is shown.

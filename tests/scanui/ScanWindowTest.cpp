@@ -129,11 +129,15 @@ private slots:
         QVERIFY(timer);
         QCOMPARE(timer->interval(), 1000);
         QVERIFY(!timer->isActive());
-        const int widths[] = {40, 65, 90, 120, 90, 85, 110, 120, 90, 85, 110, 50, 70};
-        QCOMPARE(d->grid()->columnCount(), 13);
-        for (int c = 0; c < 13; ++c) QCOMPARE(d->grid()->columnWidth(c), widths[c]);
-        QCOMPARE(d->grid()->horizontalHeaderItem(0)->text(), QStringLiteral("N"));
-        QCOMPARE(d->grid()->horizontalHeaderItem(12)->text(), QStringLiteral("Cripted"));
+        // The grid starts with the given widths, or wider where a header needs more.
+        const int widths[] = {40, 65, 90, 120, 90, 85, 110, 120, 90, 85, 110, 50, 70, 70, 70};
+        QCOMPARE(d->grid()->model()->columnCount(), 15);
+        for (int c = 0; c < 15; ++c) {
+            QVERIFY(d->grid()->columnWidth(c) >= widths[c]);
+            QVERIFY2(d->headerWhole(c), qPrintable(d->headerText(c)));
+        }
+        QCOMPARE(d->headerText(0), QStringLiteral("N"));
+        QCOMPARE(d->headerText(12), QStringLiteral("Encrypted"));
         QCOMPARE(d->engine->count("open"), 1);  // showing signals the worker's run event
     }
 

@@ -5,10 +5,13 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
 
+#include "base/Settings.h"
 #include "converter-sim/ConverterSim.h"
 #include "converter-sim/SimLineFile.h"
 #include "i18n/MessageTable.h"
@@ -19,6 +22,7 @@
 #include "params/ParGenDocument.h"
 #include "scanui/ScanEngineBinding.h"
 #include "scanui/ScanWindowDriver.h"
+#include "scanui/TFTelegramView.h"
 
 using namespace cardenor;
 using cardenor::test::ScanWindowDriver;
@@ -95,11 +99,11 @@ class ScanWirelessLiveTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(rowOf(kWaterAddress) >= 0 && rowOf(kGasAddress) >= 0, kWaitMs);
     }
     int rowOf(const QString& address) const {
-        for (int row = 0; row < d->grid()->rowCount(); ++row)
-            if (auto* item = d->grid()->item(row, kAlaAddressColumn); item && item->text() == address) return row;
+        for (int row = 0; row < d->gridRows(); ++row)
+            if (d->cellText(row, kAlaAddressColumn) == address) return row;
         return -1;
     }
-    QColor rowColour(const QString& address) const { return d->grid()->item(rowOf(address), 1)->background().color(); }
+    QColor rowColour(const QString& address) const { return d->cellColour(rowOf(address), 1); }
     int configurationLeft() const {
         int count = 0;
         for (const auto& r : m_converter->requests())
@@ -145,7 +149,7 @@ private slots:
         QCOMPARE(rowColour(kGasAddress), kLightRed);
         const int water = rowOf(kWaterAddress);
         const int gas = rowOf(kGasAddress);
-        QCOMPARE(d->grid()->rowCount(), 2);
+        QCOMPARE(d->gridRows(), 2);
         const QStringList waterRow = {QString::number(water + 1),
                                       QString(),
                                       "0x44",
@@ -159,13 +163,13 @@ private slots:
                                       "7 (07)",
                                       "-82"};
         for (int c = 0; c < waterRow.size(); ++c)
-            if (c != 1) QCOMPARE(d->grid()->item(water, c)->text(), waterRow[c]);
-        QVERIFY(!d->grid()->item(water, 1)->text().isEmpty());  // date and time of reception
-        QCOMPARE(d->grid()->item(gas, 7)->text(), QStringLiteral("ELS(1593)"));
-        QCOMPARE(d->grid()->item(gas, 10)->text(), QStringLiteral("3 (03)"));
-        QCOMPARE(d->grid()->item(gas, 11)->text(), QStringLiteral("-98"));
-        QCOMPARE(d->grid()->item(water, 12)->data(Qt::UserRole).toInt(), 1);
-        QCOMPARE(d->grid()->item(gas, 12)->data(Qt::UserRole).toInt(), 0);
+            if (c != 1) QCOMPARE(d->cellText(water, c), waterRow[c]);
+        QVERIFY(!d->cellText(water, 1).isEmpty());  // date and time of reception
+        QCOMPARE(d->cellText(gas, 7), QStringLiteral("ELS(1593)"));
+        QCOMPARE(d->cellText(gas, 10), QStringLiteral("3 (03)"));
+        QCOMPARE(d->cellText(gas, 11), QStringLiteral("-98"));
+        QCOMPARE(d->cell(water, 12).data(Qt::UserRole).toInt(), 1);
+        QCOMPARE(d->cell(gas, 12).data(Qt::UserRole).toInt(), 0);
 
         // A click shows the meter with its records: volume 12.345 m3 and the error flags.
         d->clickRow(water);
@@ -181,9 +185,9 @@ private slots:
         d->clickRow(gas);
         QCOMPARE(tree->topLevelItem(0)->text(0),
                  QStringLiteral(
-                     "Manufacturer = ELS - Address = 12345678 - Version = 51 - Device Type = 3 (gas) - CRIPTED!! (no key)"));
+                     "Manufacturer = ELS - Address = 12345678 - Version = 51 - Device Type = 3 (gas) - ENCRYPTED!! (no key)"));
         QCOMPARE(tree->topLevelItem(0)->childCount(), 0);
-        QCOMPARE(d->grid()->item(gas, 12)->text(), QStringLiteral("no key"));
+        QCOMPARE(d->cellText(gas, 12), QStringLiteral("no key"));
 
         // The key dialog refuses a short key and a non-hexadecimal one and stays open.
         d->whenShown<ui::TFInsertKeyWireless>([this](ui::TFInsertKeyWireless* dialog) {
@@ -206,9 +210,9 @@ private slots:
         enterGasKey(kWrongGasKey);
         QCOMPARE(d->boxes->boxes.size(), std::size_t(2));  // the worker took the key
         QCOMPARE(rowColour(kGasAddress), kLightRed);
-        QTRY_VERIFY_WITH_TIMEOUT(tree->topLevelItem(0)->text(0).endsWith(QStringLiteral("CRIPTED!! (wrong key)")),
+        QTRY_VERIFY_WITH_TIMEOUT(tree->topLevelItem(0)->text(0).endsWith(QStringLiteral("ENCRYPTED!! (wrong key)")),
                                  kWaitMs);
-        QCOMPARE(d->grid()->item(rowOf(kGasAddress), 12)->text(), QStringLiteral("wrong key"));
+        QCOMPARE(d->cellText(rowOf(kGasAddress), 12), QStringLiteral("wrong key"));
         QCOMPARE(tree->topLevelItem(0)->childCount(), 0);
 
         // The right key: after the next telegrams the row turns green and the tree shows the
@@ -217,11 +221,11 @@ private slots:
         QCOMPARE(d->boxes->boxes.size(), std::size_t(2));
         QTRY_COMPARE_WITH_TIMEOUT(rowColour(kGasAddress), kLightGreen, kWaitMs);
         QCOMPARE(rowOf(kGasAddress), gas);  // the same meter, not a new row
-        QCOMPARE(d->grid()->item(gas, 12)->data(Qt::UserRole).toInt(), 1);
+        QCOMPARE(d->cell(gas, 12).data(Qt::UserRole).toInt(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(tree->topLevelItem(0)->childCount() >= 3, kWaitMs);
         QCOMPARE(tree->topLevelItem(0)->text(0),
                  QStringLiteral("Manufacturer = ELS - Address = 12345678 - Version = 51 - Device Type = 3 (gas) - "));
-        QCOMPARE(d->grid()->item(gas, 12)->text(), QStringLiteral("decrypted"));
+        QCOMPARE(d->cellText(gas, 12), QStringLiteral("decrypted"));
         // The decrypted blocks begin with 2F 2F and are padded with it: no rows for those fillers.
         const QStringList gasRecords = childTexts(tree->topLevelItem(0));
         QCOMPARE(gasRecords, (QStringList{"Value = 28504.27 - Type = Volume m3",
@@ -280,6 +284,45 @@ private slots:
         QVERIFY2(read.ok(), read.error.c_str());
         QCOMPARE(read.nodes.size(), std::size_t(2));
         QVERIFY(read.nodes[static_cast<std::size_t>(rowOf(kGasAddress))].Var_List.empty());
+    }
+
+    // A reception the converter answered leaves its address and port for the next time.
+    void converterAddressAndPortRememberedAfterReception() {
+        makeWindow();
+        startReception();
+        stopReception();
+        d->window->reject();
+        AppState read(7);
+        read.App_Dir = d->dir;
+        readSettings(read);
+        QCOMPARE(read.Last_Scan_IP_Address, std::string("127.0.0.1"));
+        QCOMPARE(read.Last_Scan_Port, std::to_string(m_converter->port()));
+        d->type("E_Port", "9");
+        d->open();
+        QCOMPARE(d->find<QLineEdit>("E_Port")->text(), QString::number(m_converter->port()));
+        QCOMPARE(d->find<QLineEdit>("E_IP1")->text(), QStringLiteral("127"));
+    }
+
+    // The telegrams the radio sent, as the meter's menu shows them: each one whole, its records
+    // bracketed with their labels; the grid counts them.
+    void aMetersReceivedTelegrams() {
+        makeWindow();
+        startReception();
+        stopReception();
+        const int water = rowOf(kWaterAddress);
+        const int count = d->cellText(water, 13).toInt();
+        QVERIFY(count >= 1);
+        QString shown;
+        d->whenShown<ui::TFTelegramView>([&](ui::TFTelegramView* view) {
+            shown = view->findChild<QPlainTextEdit*>("M_Telegrams")->toPlainText();
+            QTest::mouseClick(view->findChild<QPushButton*>("Btn_Close"), Qt::LeftButton);
+        });
+        d->chooseFromContextMenu(d->grid(), d->grid()->visualRect(d->cell(water, 2)).center(), "A_ShowTelegrams");
+        QVERIFY(shown.startsWith("Manufacturer = TST - Address = 00123456"));
+        QCOMPARE(shown.count(QRegularExpression("^#\\d+  ", QRegularExpression::MultilineOption)), std::min(count, 20));
+        // The volume record (VIF 13) in brackets, with its label and value.
+        QVERIFY2(shown.contains(QRegularExpression("\\[[0-9A-F]{2} 13 [0-9A-F ]+\\]  Volume[^\\n]*12\\.345")),
+                 qPrintable(shown));
     }
 };
 

@@ -9,7 +9,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTreeWidget>
 #include <cstdio>
 #include <functional>
@@ -62,11 +62,12 @@ bool shootWireless(TFScanDecode& window, std::uint16_t converterPort) {
     window.findChild<QLineEdit*>("E_Port")->setText(QString::number(converterPort));
     window.Btn_StartScanClick();
 
-    auto* grid = window.findChild<QTableWidget*>("ASG_Wireless");
-    const auto heard = [grid] {
+    auto* grid = window.findChild<QTableView*>("ASG_Wireless");
+    const auto address = [grid](int row) { return grid->model()->index(row, 8).data().toString(); };
+    const auto heard = [grid, address] {
         int rows = 0;
-        for (int r = 0; r < grid->rowCount(); ++r)
-            if (grid->item(r, 8) && !grid->item(r, 8)->text().isEmpty()) ++rows;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (!address(r).isEmpty()) ++rows;
         return rows;
     };
     runUntil([&] { return window.currentStyle() == 4 && heard() >= 2; }, 20000);
@@ -74,10 +75,11 @@ bool shootWireless(TFScanDecode& window, std::uint16_t converterPort) {
         std::fprintf(stderr, "the radio's meters were not heard\n");
         return false;
     }
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->item(r, 8)->text() == QLatin1String("11111111")) {
-            grid->setCurrentCell(r, 2);
-            emit grid->cellClicked(r, 2);  // as the user's click
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        if (address(r) == QLatin1String("11111111")) {
+            const QModelIndex cell = grid->model()->index(r, 2);
+            grid->setCurrentIndex(cell);
+            emit grid->clicked(cell);  // as the user's click
         }
     auto* tree = window.findChild<QTreeWidget*>("VST_Wireless");
     if (tree->topLevelItemCount() > 0 && tree->topLevelItem(0)->childCount() > 0)
