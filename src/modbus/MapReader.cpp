@@ -55,7 +55,9 @@ MapReading readMap(ModbusLink& link, const std::vector<ReadBlock>& blocks, WordO
     auto ask = [&](const RegisterRange& r) -> ModbusError {
         if (cancel && cancel->load()) {
             result.cancelled = true;
-            return {ModbusFailure::Cancelled, 0, {}};
+            const ModbusError e{ModbusFailure::Cancelled, 0, {}};
+            regs.fail(r, e);  // its blocks say why they have no value
+            return e;
         }
         auto e = link.readHoldingRegisters(r.first, r.count, words);
         if (e.ok()) {
