@@ -34,6 +34,7 @@
 #include "network/TFNewIDNode.h"
 #include "network/TFRegisterMap.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/UiTest.h"
 #include "ui/FileDialog.h"
 
 namespace fs = std::filesystem;
@@ -1100,5 +1101,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MeterBusWindowTest)
+CARDENOR_UI_TEST(MeterBusWindowTest);
 #include "MeterBusWindowTest.moc"

@@ -17,6 +17,7 @@
 #include "options/TFSoftOptions.h"
 #include "options/VersionFetcher.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/UiTest.h"
 
 namespace fs = std::filesystem;
 using cardenor::ui::TFCardenoreFirmWare;
@@ -203,5 +204,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(OptionsWindowTest)
+CARDENOR_UI_TEST(OptionsWindowTest);
 #include "OptionsWindowTest.moc"

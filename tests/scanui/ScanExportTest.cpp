@@ -9,6 +9,7 @@
 
 #include "scan/MeterJson.h"
 #include "scanui/ScanWindowDriver.h"
+#include "support/UiTest.h"
 #include "ui/FileDialog.h"
 
 using namespace cardenor;
@@ -218,9 +219,6 @@ private slots:
     }
 };
 
-int runScanExportTest(int argc, char** argv) {
-    ScanExportTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+CARDENOR_UI_TEST(ScanExportTest);
 
 #include "ScanExportTest.moc"

@@ -19,6 +19,7 @@
 #include "params/ParGenDocument.h"
 #include "scanui/ScanEngineBinding.h"
 #include "scanui/ScanWindowDriver.h"
+#include "support/UiTest.h"
 
 using namespace cardenor;
 using cardenor::test::ScanWindowDriver;
@@ -283,5 +284,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ScanWirelessLiveTest)
+CARDENOR_UI_TEST(ScanWirelessLiveTest);
 #include "ScanWirelessLiveTest.moc"

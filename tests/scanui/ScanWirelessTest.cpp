@@ -8,6 +8,7 @@
 #include "network/NetworkDocument.h"
 #include "scanui/ScanWindowDriver.h"
 #include "scanui/TFInsertKeyWireless.h"
+#include "support/UiTest.h"
 
 using namespace cardenor;
 using cardenor::test::ScanWindowDriver;
@@ -385,9 +386,6 @@ private slots:
     }
 };
 
-int runScanWirelessTest(int argc, char** argv) {
-    ScanWirelessTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+CARDENOR_UI_TEST(ScanWirelessTest);
 
 #include "ScanWirelessTest.moc"
