@@ -632,6 +632,7 @@ constexpr DefaultText kDefaults[] = {
     {694, "CSV, comma-separated (*.csv);;JSON (*.json)"},
     {695, " reading(s) written to "},
     {696, "The readings could not be written: "},
+    {796, "Configurator"},
 };
 }  // namespace
 
