@@ -18,6 +18,7 @@
 #include "app/TFOpenConf.h"
 #include "base/MakerSite.h"
 #include "base/Settings.h"
+#include "base/TitleText.h"
 #include "base/Workspace.h"
 #include "image/BankFileWriter.h"
 #include "image/ProjectImageBuild.h"
@@ -70,8 +71,6 @@ TFCardenoreFirmWare::TFCardenoreFirmWare(int deviceType, const std::filesystem::
     // is finished (or undone) now; when it cannot be, Update Device says why.
     if (!m_state.Project_Dir.empty()) image::BankFileWriter::finishInterruptedReplacement(m_state.Project_Dir / "bin");
     armUpdateTimer();
-    // The catalogue's title ends with a blank; the desktop puts " — Cardenor" after the title.
-    setWindowTitle(qs(m_state.Title_Text).trimmed());
     showActiveConfiguration();
 
     m_newProject = new TFNew_Project(m_state, this);
@@ -206,6 +205,9 @@ void TFCardenoreFirmWare::Set_Lang() {
     // Every message box of every window answers with the buttons of the language in use.
     MessageBox::setButtonTexts(
         {msg(m_state, kButtonOk), msg(m_state, kButtonYes), msg(m_state, kButtonNo), msg(m_state, kButtonCancel)});
+    // The catalogue's title in the language (it ends with a blank there); the desktop puts
+    // " — Cardenor" after it.
+    setWindowTitle(qs(titleInLanguage(m_state.Title_Text, m_state.Messages[796])));
     m_begin->setText(msg(m_state, 0));
     for (int i = 0; i < 8; ++i) m_stepLabels[static_cast<std::size_t>(i)]->setText(msg(m_state, i + 1));
     m_buttons["Btn_Info"]->setToolTip(msg(m_state, 12));

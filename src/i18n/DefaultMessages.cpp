@@ -658,6 +658,7 @@ constexpr DefaultText kDefaults[] = {
     {793, "Readable"},
     {794, "Received Telegrams"},
     {795, "Copy"},
+    {796, "Configurator"},
 };
 }  // namespace
 

@@ -29,6 +29,7 @@
 #include "options/TFAbout.h"
 #include "options/TFSoftOptions.h"
 #include "params/TFParGen.h"
+#include "support/UiTest.h"
 #include "ui/UiText.h"
 #include "update/TFBootSer.h"
 #include "update/TFBootTCP.h"
@@ -253,5 +254,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DialogFitTest)
+CARDENOR_UI_TEST(DialogFitTest);
 #include "DialogFitTest.moc"

@@ -20,6 +20,7 @@
 #include "i18n/LanguageFile.h"
 #include "scanui/TFScanDecode.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/UiTest.h"
 #include "ui/UiText.h"
 
 namespace fs = std::filesystem;
@@ -498,5 +499,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+CARDENOR_UI_TEST(MainWindowTest);
 #include "MainWindowTest.moc"

@@ -36,6 +36,7 @@
 #include "params/ParGenDocument.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/PtyPair.h"
+#include "support/UiTest.h"
 #include "ui/FileDialog.h"
 
 namespace fs = std::filesystem;
@@ -1209,5 +1210,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MeterBusWindowTest)
+CARDENOR_UI_TEST(MeterBusWindowTest);
 #include "MeterBusWindowTest.moc"

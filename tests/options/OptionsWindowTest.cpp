@@ -17,6 +17,7 @@
 #include "options/TFSoftOptions.h"
 #include "options/VersionFetcher.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/UiTest.h"
 
 namespace fs = std::filesystem;
 using cardenor::ui::TFCardenoreFirmWare;
@@ -201,7 +202,31 @@ private slots:
         QCOMPARE(about->findChild<QLabel*>("L_Version")->text(), QString("Version :1.523"));
         QCOMPARE(about->windowTitle(), QString("About..."));
     }
+
+    void titleFollowsTheLanguage() {
+        fs::create_directories(root() / "LANGUAGE");
+        for (const char* file : {"English.lng", "Italiano.lng"})
+            fs::copy_file(fs::path(CARDENOR_SOURCE_DIR) / "data" / "LANGUAGE" / file, root() / "LANGUAGE" / file);
+        cardenor::test::MessageBoxRecorder boxes;
+        boxes.answers = {cardenor::ui::MsgAnswer::Yes, cardenor::ui::MsgAnswer::Yes, cardenor::ui::MsgAnswer::Yes};
+        const QString english("Tarvix - Configurator SW83270 - wM-Bus / M-Bus / Modbus TCP Slave");
+        const QString italian("Tarvix - Configuratore SW83270 - wM-Bus / M-Bus / Modbus TCP Slave");
+        TFCardenoreFirmWare w(7, root());
+        QCOMPARE(w.windowTitle(), english);
+        onOptions([&w, &english, &italian](TFSoftOptions* d) {
+            click(*d, "L_L2");  // Italiano
+            QCOMPARE(w.windowTitle(), italian);
+            click(*d, "L_L1");  // back to English
+            QCOMPARE(w.windowTitle(), english);
+            click(*d, "L_L2");
+            click(*d, "Btn_OK");
+        });
+        click(w, "Btn_Opz");
+        QCOMPARE(w.windowTitle(), italian);
+        TFCardenoreFirmWare restarted(7, root());  // the saved language titles the next start
+        QCOMPARE(restarted.windowTitle(), italian);
+    }
 };
 
-QTEST_MAIN(OptionsWindowTest)
+CARDENOR_UI_TEST(OptionsWindowTest);
 #include "OptionsWindowTest.moc"

@@ -20,6 +20,7 @@
 #include "params/ParGenDocument.h"
 #include "params/TFParGen.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/UiTest.h"
 
 using cardenor::ui::MessageBox;
 using cardenor::ui::MsgAnswer;
@@ -655,5 +656,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TFParGenTest)
+CARDENOR_UI_TEST(TFParGenTest);
 #include "TFParGenTest.moc"

@@ -12,6 +12,7 @@
 #include "scanui/ScanWindowDriver.h"
 #include "scanui/TFTelegramView.h"
 #include "scanui/TelegramHexText.h"
+#include "support/UiTest.h"
 #include "ui/FileDialog.h"
 
 using namespace cardenor;
@@ -267,9 +268,6 @@ private slots:
     }
 };
 
-int runScanExportTest(int argc, char** argv) {
-    ScanExportTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+CARDENOR_UI_TEST(ScanExportTest);
 
 #include "ScanExportTest.moc"

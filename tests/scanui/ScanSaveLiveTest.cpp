@@ -21,6 +21,7 @@
 #include "params/WiredPort.h"
 #include "scanui/ScanEngineBinding.h"
 #include "scanui/ScanWindowDriver.h"
+#include "support/UiTest.h"
 
 using namespace cardenor;
 using cardenor::test::ScanWindowDriver;
@@ -373,5 +374,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ScanSaveLiveTest)
+CARDENOR_UI_TEST(ScanSaveLiveTest);
 #include "ScanSaveLiveTest.moc"

@@ -26,6 +26,7 @@
 #include "params/ParGenDocument.h"
 #include "scanui/ScanEngineBinding.h"
 #include "scanui/ScanWindowDriver.h"
+#include "support/UiTest.h"
 
 using namespace cardenor;
 using cardenor::test::ScanWindowDriver;
@@ -417,5 +418,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ScanWindowLiveTest)
+CARDENOR_UI_TEST(ScanWindowLiveTest);
 #include "ScanWindowLiveTest.moc"

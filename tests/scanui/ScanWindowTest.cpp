@@ -14,6 +14,7 @@
 #include "params/ParGenDocument.h"
 #include "scanui/ScanWindowDriver.h"
 #include "support/KeyboardOrder.h"
+#include "support/UiTest.h"
 
 using namespace cardenor;
 using cardenor::test::ScanWindowDriver;
@@ -822,9 +823,6 @@ private slots:
     }
 };
 
-int runScanWindowTest(int argc, char** argv) {
-    ScanWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+CARDENOR_UI_TEST(ScanWindowTest);
 
 #include "ScanWindowTest.moc"

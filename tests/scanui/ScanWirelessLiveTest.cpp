@@ -23,6 +23,7 @@
 #include "scanui/ScanEngineBinding.h"
 #include "scanui/ScanWindowDriver.h"
 #include "scanui/TFTelegramView.h"
+#include "support/UiTest.h"
 
 using namespace cardenor;
 using cardenor::test::ScanWindowDriver;
@@ -326,5 +327,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ScanWirelessLiveTest)
+CARDENOR_UI_TEST(ScanWirelessLiveTest);
 #include "ScanWirelessLiveTest.moc"

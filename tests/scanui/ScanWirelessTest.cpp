@@ -12,6 +12,7 @@
 #include "scanui/ScanWindowDriver.h"
 #include "scanui/TFInsertKeyWireless.h"
 #include "scanui/TFTelegramView.h"
+#include "support/UiTest.h"
 
 using namespace cardenor;
 using cardenor::test::ScanWindowDriver;
@@ -586,9 +587,6 @@ private slots:
     }
 };
 
-int runScanWirelessTest(int argc, char** argv) {
-    ScanWirelessTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+CARDENOR_UI_TEST(ScanWirelessTest);
 
 #include "ScanWirelessTest.moc"

@@ -17,6 +17,7 @@
 #include "scanui/TFScanModbusStart.h"
 #include "support/KeyboardOrder.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/UiTest.h"
 #include "update/TFBootSer.h"
 #include "update/TFBootTCP.h"
 
@@ -194,5 +195,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(KeyboardTest)
+CARDENOR_UI_TEST(KeyboardTest);
 #include "KeyboardTest.moc"

@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "support/UiTest.h"
 #include "ui/MessageBox.h"
 
 using cardenor::ui::MessageBox;
@@ -96,5 +97,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MessageBoxTest)
+CARDENOR_UI_TEST(MessageBoxTest);
 #include "MessageBoxTest.moc"

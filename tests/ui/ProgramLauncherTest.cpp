@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <csignal>
 
+#include "support/UiTest.h"
 #include "ui/ProgramLauncher.h"
 
 using cardenor::ui::ProgramLauncher;
@@ -78,5 +79,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ProgramLauncherTest)
+CARDENOR_UI_TEST(ProgramLauncherTest);
 #include "ProgramLauncherTest.moc"

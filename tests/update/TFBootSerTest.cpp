@@ -11,6 +11,7 @@
 
 #include "base/SerialPorts.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/UiTest.h"
 #include "ui/UiText.h"
 #include "update/TFBootSer.h"
 #include "update/UpdateTestSupport.h"
@@ -278,5 +279,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TFBootSerTest)
+CARDENOR_UI_TEST(TFBootSerTest);
 #include "TFBootSerTest.moc"

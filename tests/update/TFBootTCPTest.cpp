@@ -14,6 +14,7 @@
 
 #include "common/XmlText.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/UiTest.h"
 #include "ui/UiText.h"
 #include "update/IcmpEchoClient.h"
 #include "update/TFBootTCP.h"
@@ -437,5 +438,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TFBootTCPTest)
+CARDENOR_UI_TEST(TFBootTCPTest);
 #include "TFBootTCPTest.moc"
