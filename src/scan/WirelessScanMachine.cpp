@@ -21,6 +21,7 @@ void WirelessScanMachine::start(const WirelessScanSettings& settings) {
     std::lock_guard lock(m_keyMutex);
     for (WirelessKeyRequest& request : m_keyRequests) Aes128::wipe(request.key);
     m_keyRequests.clear();
+    m_installingKey = false;
     m_steps.setState(sStart);
 }
 
@@ -34,7 +35,10 @@ scan::RadioModule& WirelessScanMachine::module() const {
 
 bool WirelessScanMachine::Insert_Wireless_Key(int index, const Aes128::Key& key) {
     std::lock_guard lock(m_keyMutex);
-    if (!isReceiving(state()) || index < 0) return false;
+    // Reception runs while the module installs an earlier key: the new key waits its turn.
+    const int s = state();
+    const bool installingKey = m_installingKey && s >= sModuleFirst && s < sEnd;
+    if ((!isReceiving(s) && !installingKey) || index < 0) return false;
     const std::optional<TSlave_wMBus> meter = m_meters.meter(static_cast<std::size_t>(index));
     if (!meter) return false;
     WirelessKeyRequest request;
@@ -67,6 +71,7 @@ void WirelessScanMachine::takeKeyRequest() {
     m_steps.installing() = m_keyRequests.front();
     Aes128::wipe(m_keyRequests.front().key);
     m_keyRequests.pop_front();
+    m_installingKey = true;
     m_steps.setState(module().keyState());
 }
 
@@ -76,6 +81,7 @@ void WirelessScanMachine::step() {
         if (m_link.abortRequested() || m_link.stopRequested()) {
             m_steps.setState(sEnd);
         } else if (isReceiving(state())) {
+            m_installingKey = false;
             takeKeyRequest();
         }
     }

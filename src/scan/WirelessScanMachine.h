@@ -89,6 +89,7 @@ private:
 
     mutable std::mutex m_keyMutex;  // guards the queue and every move out of a receiving state
     std::deque<WirelessKeyRequest> m_keyRequests;
+    bool m_installingKey = false;  // the module is installing a key taken from the queue
 };
 
 }  // namespace cardenor::scan

@@ -459,6 +459,32 @@ TEST_F(WirelessScan, RadioCraftsKeyInstalledDuringReception) {
     stopAndWait();
 }
 
+// A key typed while the module installs another waits its turn; both meters then read.
+TEST_F(WirelessScan, AKeyEnteredWhileAnotherIsInstalledWaitsItsTurn) {
+    startConverter(RadioModuleSim::Module::RadioCrafts);
+    startReceiving();
+    const WirelessAddress second{0x5274, 0x00700001, 0x01, 0x07};
+    const auto secondTelegram = [&](std::uint8_t access) {
+        return moduleDatagram(
+            WirelessTelegramBuilder().link(second).shortHeader(access).records(kWaterRecords).mode5(kKey));
+    };
+    const MeterSeen first = hear(moduleDatagram(mode5Telegram(kKey)));
+    const MeterSeen other = hear(secondTelegram(1));
+    ASSERT_NE(first.index, other.index);
+    ConverterFaults slow;  // each answer 5 ms late: the installation lasts long enough to be seen
+    slow.replyDelay = std::chrono::milliseconds(5);
+    m_converter->setFaults(slow);
+    ASSERT_TRUE(m_worker->Insert_Wireless_Key(first.index, kKey));
+    ASSERT_TRUE(waitFor([&] { return !m_worker->wirelessReceiving(); }));  // installing the first key
+    EXPECT_TRUE(m_worker->Insert_Wireless_Key(other.index, kKey));
+    ASSERT_TRUE(waitFor([&] { return m_worker->wirelessKeysSettled(); }, 10s));
+    EXPECT_TRUE(m_converter->radio().radioCraftsTable()[1].active);
+    EXPECT_TRUE(m_converter->radio().radioCraftsTable()[2].active);
+    EXPECT_FALSE(hear(moduleDatagram(mode5Telegram(kKey, 0x22))).meter.Cripted);
+    EXPECT_FALSE(hear(secondTelegram(2)).meter.Cripted);
+    stopAndWait();
+}
+
 // The RadioCrafts key table holds 64 meters; the 65th meter's key is kept by the tool, which
 // decrypts its telegrams itself.
 TEST_F(WirelessScan, BeyondAFullRadioCraftsKeyTableTheToolDecryptsItself) {
