@@ -69,6 +69,18 @@ class MainWindowTest : public QObject {
         return cardenor::Save_Setting(remembered).empty();
     }
 
+    // The shipped Italian language file, an empty project "P" and settings that open it in Italian.
+    bool projectPInItalian() {
+        fs::create_directories(root() / "LANGUAGE");
+        fs::copy_file(fs::path(CARDENOR_SOURCE_DIR) / "data" / "LANGUAGE" / "Italiano.lng",
+                      root() / "LANGUAGE" / "Italiano.lng");
+        fs::create_directories(root() / "PROJECTS" / "P");
+        return rememberSettings([](cardenor::AppState& s) {
+            s.Project_Name = "P";
+            s.Language = "Italiano";
+        });
+    }
+
 private slots:
     void init() {
         QVERIFY(m_dir.isValid());
@@ -387,14 +399,7 @@ private slots:
     }
 
     void updateDeviceQuestionInTheChosenLanguage() {
-        fs::create_directories(root() / "LANGUAGE");
-        fs::copy_file(fs::path(CARDENOR_SOURCE_DIR) / "data" / "LANGUAGE" / "Italiano.lng",
-                      root() / "LANGUAGE" / "Italiano.lng");
-        fs::create_directories(root() / "PROJECTS" / "P");
-        QVERIFY(rememberSettings([](cardenor::AppState& s) {
-            s.Project_Name = "P";
-            s.Language = "Italiano";
-        }));
+        QVERIFY(projectPInItalian());
         cardenor::test::MessageBoxRecorder boxes;
         TFCardenoreFirmWare w(7, root());
         w.show();
@@ -408,15 +413,8 @@ private slots:
     // The question before a scan over an existing network, its buttons included, in Italian; and
     // back in English once the user switches.
     void networkExistsQuestionAndItsButtonsFollowTheLanguage() {
-        fs::create_directories(root() / "LANGUAGE");
-        fs::copy_file(fs::path(CARDENOR_SOURCE_DIR) / "data" / "LANGUAGE" / "Italiano.lng",
-                      root() / "LANGUAGE" / "Italiano.lng");
-        fs::create_directories(root() / "PROJECTS" / "P");
+        QVERIFY(projectPInItalian());
         std::ofstream(root() / "PROJECTS" / "P" / "M_Bus.xml") << "<M_Bus/>";
-        QVERIFY(rememberSettings([](cardenor::AppState& s) {
-            s.Project_Name = "P";
-            s.Language = "Italiano";
-        }));
         cardenor::test::MessageBoxRecorder boxes;
         TFCardenoreFirmWare w(7, root());
         w.show();
