@@ -172,7 +172,7 @@ std::optional<Reading> readMeter(const ImageNode& node, const SimLine& line, con
             if (static_cast<std::uint32_t>(meter.address.address) != address) continue;
             // The converter has the telegram it received and the keys of its key table: idle fillers
             // leave placeholders that count for positions and never match a type.
-            auto received = receiveTelegram(meterTelegram(meter, 0), keys);
+            auto received = receiveTelegram(radioFrame(meter, 0), keys);
             reading.answered = received.readable;
             reading.unreadable = std::move(received.reason);
             reading.records = std::move(received.records);

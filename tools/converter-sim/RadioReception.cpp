@@ -2,23 +2,11 @@
 
 #include <algorithm>
 
-#include "mbusprotocol/WirelessTelegramBuilder.h"
 #include "mbusprotocol/WirelessTelegramLayout.h"
 #include "scan/WirelessSlaveList.h"
 #include "scan/WirelessTelegramHandler.h"
 
 namespace cardenor::sim {
-
-std::vector<std::uint8_t> meterTelegram(const SimRadioMeter& meter, std::uint8_t accessNumber) {
-    scan::WirelessTelegramBuilder telegram;
-    telegram.cField(0x44).link(meter.address).records(meter.records);
-    if (meter.security == RadioSecurity::Plain) return telegram.shortHeader(accessNumber).unencrypted().frame();
-    telegram.shortEll(0x20, accessNumber).shortHeader(accessNumber);
-    if (meter.security == RadioSecurity::Mode5) return telegram.mode5(meter.key).frame();
-    scan::WirelessTelegramBuilder::Mode7Options mode7;
-    mode7.messageCounter = accessNumber + 1u;
-    return telegram.mode7(meter.key, mode7).frame();
-}
 
 RadioReading receiveTelegram(std::span<const std::uint8_t> frame, const std::vector<ImageKey>& keys) {
     RadioReading reading;

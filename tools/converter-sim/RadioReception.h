@@ -19,11 +19,6 @@ struct RadioReading {
     std::uint8_t accessNumber = 0;
 };
 
-// The radio frame (L field first, no CRC) `meter` sends with `accessNumber`: its records
-// unencrypted, or encrypted with its own key in security mode 5 or 7 (message counter
-// `accessNumber` + 1), behind a short extended link layer.
-std::vector<std::uint8_t> meterTelegram(const SimRadioMeter& meter, std::uint8_t accessNumber);
-
 // Decodes a received frame as the converter does: with the key its key table holds for the sender
 // (an entry in use with the same manufacturer, identification, version and device type), or none.
 RadioReading receiveTelegram(std::span<const std::uint8_t> frame, const std::vector<ImageKey>& keys);

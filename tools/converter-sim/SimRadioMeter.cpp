@@ -5,8 +5,7 @@
 
 namespace cardenor::sim {
 
-std::vector<std::uint8_t> radioDatagram(const SimRadioMeter& meter, scan::WirelessModule module,
-                                        std::uint32_t sequence) {
+std::vector<std::uint8_t> radioFrame(const SimRadioMeter& meter, std::uint32_t sequence) {
     scan::WirelessTelegramBuilder builder;
     const auto access = static_cast<std::uint8_t>(sequence);
     builder.cField(0x44).link(meter.address).records(meter.records);
@@ -24,8 +23,13 @@ std::vector<std::uint8_t> radioDatagram(const SimRadioMeter& meter, scan::Wirele
             break;
         }
     }
+    return builder.frame();
+}
+
+std::vector<std::uint8_t> radioDatagram(const SimRadioMeter& meter, scan::WirelessModule module,
+                                        std::uint32_t sequence) {
     const auto sender = makeSimulatedRadioModule(module);
-    const std::vector<std::uint8_t> frame = builder.frame();
+    const std::vector<std::uint8_t> frame = radioFrame(meter, sequence);
     return sender ? sender->forward(frame, meter.signal) : frame;
 }
 

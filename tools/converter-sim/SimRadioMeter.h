@@ -27,6 +27,11 @@ struct SimRadioMeter {
     std::uint8_t signal = 0x50;         // the module's signal byte appended to each telegram
 };
 
+// The radio frame (L field first, no CRC) of telegram number `sequence` of `meter`: access
+// number `sequence` (its low byte), its records unencrypted or encrypted with its own key in
+// security mode 5 or 7 (message counter `sequence` + 1) behind a short extended link layer.
+std::vector<std::uint8_t> radioFrame(const SimRadioMeter& meter, std::uint32_t sequence);
+
 // The datagram the converter forwards for telegram number `sequence` of `meter` (access number
 // and, in mode 7, message counter follow it): the frame without CRC and the module's bytes.
 std::vector<std::uint8_t> radioDatagram(const SimRadioMeter& meter, scan::WirelessModule module,
