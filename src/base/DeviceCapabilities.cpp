@@ -6,6 +6,19 @@ namespace cardenor {
 
 namespace {
 
+// Models 2 and 3 differ only in their catalogue rows, as do 7 and 1007.
+constexpr DeviceCapabilities kWiredSerialSlave{.wiredPortAlways = true,
+                                               .passivePolling = true,
+                                               .ethernetByVariant = true,
+                                               .serialSlaveInNetwork = true,
+                                               .requestTypeInNetwork = true,
+                                               .nodeFieldsAlways = true};
+constexpr DeviceCapabilities kWirelessTcpSlave{.wirelessMBus = true,
+                                               .pollsFixedCyclic = true,
+                                               .modbusTcp = true,
+                                               .tcpSlaveInterface = true,
+                                               .nodeFieldsAlways = true};
+
 // The capabilities of the catalogue's models, in catalogue order (one row per type of deviceCatalog()).
 const std::pair<int, DeviceCapabilities> kCapabilities[] = {
     {1,
@@ -17,35 +30,13 @@ const std::pair<int, DeviceCapabilities> kCapabilities[] = {
       .dhcp = true,
       .dualProcessor = true}},
     {1001, {.wiredPortAlways = true, .modbusTcp = true, .dhcp = true, .dualProcessor = true}},
-    {2,
-     {.wiredPortAlways = true,
-      .passivePolling = true,
-      .ethernetByVariant = true,
-      .serialSlaveInNetwork = true,
-      .requestTypeInNetwork = true,
-      .nodeFieldsAlways = true}},
-    {3,
-     {.wiredPortAlways = true,
-      .passivePolling = true,
-      .ethernetByVariant = true,
-      .serialSlaveInNetwork = true,
-      .requestTypeInNetwork = true,
-      .nodeFieldsAlways = true}},
+    {2, kWiredSerialSlave},
+    {3, kWiredSerialSlave},
     {4, {}},
     {5, {}},
     {6, {.wirelessMBus = true, .pollsFixedCyclic = true, .serialSlaveInNetwork = true, .nodeFieldsAlways = true}},
-    {7,
-     {.wirelessMBus = true,
-      .pollsFixedCyclic = true,
-      .modbusTcp = true,
-      .tcpSlaveInterface = true,
-      .nodeFieldsAlways = true}},
-    {1007,
-     {.wirelessMBus = true,
-      .pollsFixedCyclic = true,
-      .modbusTcp = true,
-      .tcpSlaveInterface = true,
-      .nodeFieldsAlways = true}},
+    {7, kWirelessTcpSlave},
+    {1007, kWirelessTcpSlave},
 };
 
 }  // namespace
