@@ -37,4 +37,14 @@ std::string hexDigits(std::uint32_t value, int digits) {
     return out;
 }
 
+std::string hexText(std::span<const std::uint8_t> bytes) {
+    std::string text;
+    text.reserve(2 * bytes.size());
+    for (const std::uint8_t byte : bytes) {
+        text += "0123456789ABCDEF"[byte >> 4];
+        text += "0123456789ABCDEF"[byte & 0x0F];
+    }
+    return text;
+}
+
 }  // namespace cardenor

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "common/HexText.h"
 #include "common/IdentificationText.h"
 #include "mbusprotocol/ApplicationError.h"
 #include "scan/JsonObject.h"
@@ -9,7 +10,6 @@
 namespace cardenor::scan {
 
 namespace {
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 template <typename Meter, typename Print>
 std::string jsonArray(const std::vector<Meter>& meters, Print print) {
@@ -23,16 +23,6 @@ std::string jsonArray(const std::vector<Meter>& meters, Print print) {
     return out.str();
 }
 }  // namespace
-
-std::string hexText(const std::vector<std::uint8_t>& bytes) {
-    std::string text;
-    text.reserve(2 * bytes.size());
-    for (const std::uint8_t byte : bytes) {
-        text += kHexDigits[byte >> 4];
-        text += kHexDigits[byte & 0x0F];
-    }
-    return text;
-}
 
 void printHeaderJson(std::ostream& out, const TSlave_MBus& slave) {
     JsonObject header(out);

@@ -18,9 +18,6 @@ namespace cardenor::scan {
 // The meters and records of a scan as JSON, as the command line prints them and the scan window
 // exports them.
 
-// Bytes as upper-case hexadecimal digits without separators, e.g. "0C01FF".
-std::string hexText(const std::vector<std::uint8_t>& bytes);
-
 // The header object of a wired meter: {"Primary_Addresss": .., "Secondary_Addresss": .., ...};
 // "Application_Error" with its text and "Manufacturer_Data" only when the meter sent them.
 void printHeaderJson(std::ostream& out, const TSlave_MBus& slave);

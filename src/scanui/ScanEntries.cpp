@@ -1,6 +1,9 @@
 #include "scanui/ScanEntries.h"
 
+#include <algorithm>
+
 #include "base/RadioModes.h"
+#include "common/HexText.h"
 #include "common/NumberText.h"
 
 namespace cardenor::scanui {
@@ -65,13 +68,7 @@ std::array<std::uint8_t, 16> wirelessKeyBytes(std::string_view text) {
 }
 
 std::string wirelessKeyText(std::span<const std::uint8_t> key) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (std::size_t i = 0; i < 16 && i < key.size(); ++i) {
-        text += kDigits[key[i] >> 4];
-        text += kDigits[key[i] & 0x0F];
-    }
-    return text;
+    return hexText(key.first(std::min<std::size_t>(16, key.size())));
 }
 
 }  // namespace cardenor::scanui

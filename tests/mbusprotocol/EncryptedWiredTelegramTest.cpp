@@ -13,7 +13,7 @@ namespace cardenor::scan {
 namespace {
 
 using test::hexBytes;
-using test::hexOf;
+using test::hexText;
 using test::longFrameWithCi;
 
 const Aes128::Key kKey = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
@@ -29,7 +29,7 @@ const char* const kPlain = "2F 2F 04 13 15 CD 5B 07 02 6C 21 28 2F 2F 2F 2F";
 std::vector<std::uint8_t> mode5Frame(const Aes128::Key& key, const std::string& configuration = "10 05") {
     std::vector<std::uint8_t> records = hexBytes(kPlain);
     Aes128::encryptCbc(key, WirelessSecurity::mode5Iv({0x4024, 0x12345678, 0x01, 0x07}, 0x55), records);
-    return longFrameWithCi(0x72, std::string(kAddress) + " " + configuration + " " + hexOf(records), 9);
+    return longFrameWithCi(0x72, std::string(kAddress) + " " + configuration + " " + hexText(records), 9);
 }
 
 struct Decoded {
@@ -126,7 +126,7 @@ std::vector<std::uint8_t> mode7Frame(const Aes128::Key& key, bool tamperMac = fa
         .mode7(key, counter500());
     if (tamperMac) builder.tamperMac();
     const auto radio = builder.frame();
-    return longFrameWithCi(radio[10], hexOf(std::span(radio).subspan(11)));  // from CI 90 on
+    return longFrameWithCi(radio[10], hexText(std::span(radio).subspan(11)));  // from CI 90 on
 }
 
 TEST(EncryptedWiredTelegram, Mode7BehindAnAuthenticationLayerDecodesWithTheKey) {

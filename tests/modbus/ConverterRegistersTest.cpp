@@ -11,6 +11,7 @@
 
 #include "converter-sim/SimLineFile.h"
 #include "mbusprotocol/RecordParser.h"
+#include "scan/ScanTestSupport.h"
 
 namespace cardenor::sim {
 namespace {
@@ -18,18 +19,8 @@ namespace {
 // A meter at primary 4 (identification 12345678) with three records: a volume 12345 × 10^-3 m³
 // (04 13), a flow temperature -7 × 10^-1 °C (02 5A, 16 bits) and a date 13/12/26 (02 6C).
 SimLine oneMeter(MeterAnswers answers = MeterAnswers::All) {
-    const std::vector<std::uint8_t> body = {0x08, 0x04, 0x72, 0x78, 0x56, 0x34, 0x12, 0xA3, 0x50, 0x01,
-                                            0x07, 0x2A, 0x00, 0x00, 0x00, 0x04, 0x13, 0x39, 0x30, 0x00,
-                                            0x00, 0x02, 0x5A, 0xF9, 0xFF, 0x02, 0x6C, 0x4D, 0x3C};
-    std::vector<std::uint8_t> frame = {0x68, static_cast<std::uint8_t>(body.size()),
-                                       static_cast<std::uint8_t>(body.size()), 0x68};
-    std::uint8_t sum = 0;
-    for (const auto b : body) {
-        frame.push_back(b);
-        sum = static_cast<std::uint8_t>(sum + b);
-    }
-    frame.push_back(sum);
-    frame.push_back(0x16);
+    const auto frame = scan::test::longFrameWithCi(
+        0x72, "78 56 34 12 A3 50 01 07 2A 00 00 00 04 13 39 30 00 00 02 5A F9 FF 02 6C 4D 3C", 0x04);
     SimLine line;
     line.meters.push_back(makeSimMeter("meter", 4, "", {frame}));
     line.meters.back().answers = answers;

@@ -51,7 +51,7 @@ protected:
     fs::path m_dir;
 };
 
-using cardenor::scan::test::hexOf;
+using cardenor::scan::test::hexText;
 
 const fs::path kCorpus = fs::path(CARDENOR_TEST_DATA_DIR) / "corpus" / "wired";
 const fs::path kMalformed = fs::path(CARDENOR_TEST_DATA_DIR) / "corpus" / "wired-malformed";
@@ -82,12 +82,7 @@ TEST_F(CliDecode, TextShowsHeaderAndOneLinePerRecord) {
 
 TEST_F(CliDecode, JsonEscapesStringsAndReportsMoreTelegrams) {
     // One record: a 3-character string '"', '\', 0x01 (sent last first), then DIF 1F.
-    std::string hex;
-    for (const auto byte : cardenor::scan::test::longFrame(kHeader, "0D FD 11 03 01 5C 22 1F", 5)) {
-        hex += "0123456789ABCDEF"[byte >> 4];
-        hex += "0123456789ABCDEF"[byte & 0x0F];
-    }
-    const CliRun r = run({"--json", hex});
+    const CliRun r = run({"--json", hexText(cardenor::scan::test::longFrame(kHeader, "0D FD 11 03 01 5C 22 1F", 5))});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find(R"("Primary_Addresss": 5,)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(R"("last": false)"), std::string::npos) << r.out;
@@ -286,7 +281,7 @@ TEST_F(CliDecode, EveryCorpusFrameDecodesToItsGolden) {
 // Meter text never reaches the terminal raw: a string holding ESC and BEL is printed escaped.
 TEST_F(CliDecode, ControlCharactersOfMeterTextAreEscaped) {
     // DIF 0D, VIF FD 11 (customer), LVAR 05: ESC [ 2 J BEL, sent last character first.
-    const CliRun r = run({hexOf(cardenor::scan::test::longFrame(kHeader, "0D FD 11 05 07 4A 32 5B 1B"))});
+    const CliRun r = run({hexText(cardenor::scan::test::longFrame(kHeader, "0D FD 11 05 07 4A 32 5B 1B"))});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out.find('\x1B'), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find('\x07'), std::string::npos) << r.out;
@@ -295,7 +290,7 @@ TEST_F(CliDecode, ControlCharactersOfMeterTextAreEscaped) {
 
 // The device type stands with its medium name beside the number.
 TEST_F(CliDecode, MediumIsNamed) {
-    const CliRun r = run({hexOf(cardenor::scan::test::longFrame(kHeader, "04 13 15 CD 5B 07"))});
+    const CliRun r = run({hexText(cardenor::scan::test::longFrame(kHeader, "04 13 15 CD 5B 07"))});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("  Medium:            7 (water)\n"), std::string::npos) << r.out;
 }
@@ -308,7 +303,7 @@ TEST_F(CliDecode, EncryptedFrameNeedsItsKey) {
     cardenor::scan::Aes128::encryptCbc(
         key, cardenor::scan::WirelessSecurity::mode5Iv({0x4024, 0x12345678, 0x01, 0x07}, 0x55), records);
     const std::string frame =
-        hexOf(cardenor::scan::test::longFrame("78 56 34 12 24 40 01 07 55 00 10 05", hexOf(records)));
+        hexText(cardenor::scan::test::longFrame("78 56 34 12 24 40 01 07 55 00 10 05", hexText(records)));
 
     const CliRun without = run({frame});
     EXPECT_EQ(without.exitCode, 3);
@@ -351,7 +346,7 @@ TEST_F(CliDecode, Mode7FrameDecryptsWithItsKey) {
                            .mode7(key, options)
                            .frame();
     const std::string frame =
-        hexOf(cardenor::scan::test::longFrameWithCi(radio[10], hexOf(std::span(radio).subspan(11))));  // from CI 90
+        hexText(cardenor::scan::test::longFrameWithCi(radio[10], hexText(std::span(radio).subspan(11))));  // from CI 90
 
     const CliRun with = run({"--key", "00112233445566778899AABBCCDDEEFF", frame});
     EXPECT_EQ(with.exitCode, 0) << with.err;
@@ -367,7 +362,7 @@ TEST_F(CliDecode, Mode7FrameDecryptsWithItsKey) {
 // A counter with a reserved unit code: the raw count, flagged in the text and the JSON.
 TEST_F(CliDecode, ReservedFixedStructureUnitIsFlagged) {
     const std::string frame =
-        hexOf(cardenor::scan::test::longFrameWithCi(0x73, "78 56 34 12 0A 00 3B 3F 78 56 34 12 01 00 00 00"));
+        hexText(cardenor::scan::test::longFrameWithCi(0x73, "78 56 34 12 0A 00 3B 3F 78 56 34 12 01 00 00 00"));
     const CliRun text = run({frame});
     EXPECT_EQ(text.exitCode, 0) << text.err;
     EXPECT_NE(text.out.find("#1 Reserved = 12345678 (raw count, reserved unit code 3B) |"), std::string::npos)

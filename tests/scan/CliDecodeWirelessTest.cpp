@@ -181,22 +181,6 @@ TEST_F(CliDecodeWireless, IdentificationsAbove7FFFFFFFAreUnsignedAndAsPrinted) {
         << text.out;
 }
 
-// A mode 7 telegram longer than 128 bytes (nine encrypted blocks): logged in frame format B,
-// its first CRC sits inside the encrypted data.
-std::vector<std::uint8_t> longMode7Frame() {
-    std::vector<std::uint8_t> records;
-    for (int i = 0; i < 7; ++i) records.insert(records.end(), kGasRecords.begin(), kGasRecords.end());
-    WirelessTelegramBuilder::Mode7Options options;
-    options.messageCounter = 0x0AB3;
-    return WirelessTelegramBuilder()
-        .link(kGasMeter)
-        .shortEll(0x20, 5)
-        .shortHeader(5)
-        .records(records)
-        .mode7(kCountingKey, options)
-        .frame();
-}
-
 struct CrcCase {
     const char* name;
     std::vector<std::uint8_t> (*sent)();

@@ -17,6 +17,7 @@
 
 #include "CliProcessFixture.h"
 #include "ScanTestSupport.h"
+#include "common/HexText.h"
 #include "converter-sim/ConverterSim.h"
 #include "converter-sim/SimLineFile.h"
 #include "scan/AnalyzerCommands.h"
@@ -29,15 +30,7 @@ using cardenor::scan::test::CliRun;
 using cardenor::scan::test::readText;
 using namespace cardenor::sim;
 using Bytes = std::vector<std::uint8_t>;
-
-std::string hexOf(const Bytes& bytes) {
-    std::string text;
-    for (const auto b : bytes) {
-        text += "0123456789ABCDEF"[b >> 4];
-        text += "0123456789ABCDEF"[b & 0x0F];
-    }
-    return text;
-}
+using cardenor::hexText;
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;
@@ -73,7 +66,7 @@ protected:
     std::vector<std::string> decodedRecords(const std::vector<Bytes>& telegrams) {
         std::vector<std::string> records;
         for (const Bytes& telegram : telegrams) {
-            const CliRun r = run({"decode", hexOf(telegram)});
+            const CliRun r = run({"decode", hexText(telegram)});
             EXPECT_EQ(r.exitCode, 0) << r.err;
             for (const std::string& line : lines(r.out)) {
                 if (line.rfind("  #", 0) == 0) records.push_back(line.substr(line.find(' ', 3)));
@@ -163,7 +156,7 @@ TEST_F(CliScan, DemoLineBySecondaryAddressAsJson) {
         // The records of all its telegrams in order, as decode --json gives them.
         nlohmann::json records = nlohmann::json::array();
         for (const Bytes& telegram : readTelegrams(meter, 2)) {
-            const CliRun d = run({"decode", "--json", hexOf(telegram)});
+            const CliRun d = run({"decode", "--json", hexText(telegram)});
             const auto decoded = nlohmann::json::parse(d.out);
             for (const auto& record : decoded["records"]) records.push_back(record);
         }

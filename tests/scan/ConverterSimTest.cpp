@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ScanTestSupport.h"
+#include "common/HexText.h"
 #include "converter-sim/ConverterProtocol.h"
 #include "converter-sim/MBusLineSim.h"
 #include "converter-sim/SimLineFile.h"
@@ -18,18 +19,9 @@ namespace {
 using namespace cardenor::sim;
 using cardenor::scan::test::corpusFrame;
 using Bytes = std::vector<std::uint8_t>;
+using cardenor::hexText;
 namespace mbus = cardenor::scan::mbus;
 namespace analyzer = cardenor::scan::analyzer;
-
-std::string hexOf(const Bytes& bytes) {
-    std::string text;
-    for (const auto b : bytes) {
-        text += "0123456789ABCDEF"[b >> 4];
-        text += "0123456789ABCDEF"[b & 0x0F];
-        text += ' ';
-    }
-    return text;
-}
 
 Bytes text(std::string_view t) { return Bytes(t.begin(), t.end()); }
 
@@ -52,7 +44,7 @@ Bytes select(std::array<int, 8> digits) {
 // ---- line file ----
 
 TEST(SimLineFileTest, ReadsMetersAndSetsAddressAndIdentification) {
-    const std::string tecson = hexOf(corpusFrame("wired", "tecson"));
+    const std::string tecson = hexText(corpusFrame("wired", "tecson"));
     const auto parse = parseSimLine(R"({"noAnswer": "nothing", "meters": [
         {"name": "tank", "primary": 7, "id": "01234567", "answers": "ack-only", "noAnswer": "no-slave",
          "telegrams": [")" + tecson +
@@ -86,7 +78,7 @@ TEST(SimLineFileTest, ReadsMetersAndSetsAddressAndIdentification) {
 }
 
 TEST(SimLineFileTest, MistakesAreNamedWithTheirPlace) {
-    const std::string good = hexOf(corpusFrame("wired", "tecson"));
+    const std::string good = hexText(corpusFrame("wired", "tecson"));
     Bytes badSum = corpusFrame("wired", "tecson");
     badSum[badSum.size() - 2] ^= 0xFF;
     struct Case {
@@ -116,7 +108,7 @@ TEST(SimLineFileTest, MistakesAreNamedWithTheirPlace) {
         {"{\"meters\": [{\"telegrams\": [\"" + good + "\", 5]}]}", "meters[0].telegrams[1]: must be a text"},
         {"{\"meters\": [{\"telegrams\": [\"10 40 05 45 16\"]}]}",
          "meters[0].telegrams[0]: not a valid M-Bus long frame"},
-        {"{\"meters\": [{\"telegrams\": [\"" + hexOf(badSum) + "\"]}]}", "not a valid M-Bus long frame"},
+        {"{\"meters\": [{\"telegrams\": [\"" + hexText(badSum) + "\"]}]}", "not a valid M-Bus long frame"},
     };
     for (const Case& c : cases) {
         const auto parse = parseSimLine(c.json);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/HexText.h"
+
 namespace cardenor::scan::test {
 
 // "04 13 15CD" -> bytes; blanks are ignored.
@@ -56,14 +58,7 @@ inline std::vector<std::uint8_t> corpusFrame(std::string_view kind, std::string_
 }
 
 // The bytes in hexadecimal, two digits each ("0A1B"), as hexBytes and the command line read them.
-inline std::string hexOf(std::span<const std::uint8_t> bytes) {
-    std::string hex;
-    for (const auto byte : bytes) {
-        hex += "0123456789ABCDEF"[byte >> 4];
-        hex += "0123456789ABCDEF"[byte & 0x0F];
-    }
-    return hex;
-}
+using cardenor::hexText;
 
 // A long frame with the given CI field around the given data: 68 L L 68 08 A CI, the data,
 // checksum and 16.

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "WirelessTestSupport.h"
-#include "scan/WirelessFrameFormat.h"
 #include "mbusprotocol/WirelessTelegramBuilder.h"
+#include "scan/WirelessFrameFormat.h"
 
 namespace {
 
@@ -31,19 +31,7 @@ TEST(WirelessFrameFormat, LengthWithTheCrcsOfFormatA) {
 // Short and long telegrams: the published mode 5 example (47 bytes) and a mode 7 telegram with
 // nine encrypted blocks behind an extended link layer, longer than 128 bytes.
 Bytes shortFrame() { return wirelessFrame("gas-mode5-short-header"); }
-Bytes longFrame() {
-    Bytes records;
-    for (int i = 0; i < 7; ++i) records.insert(records.end(), kGasRecords.begin(), kGasRecords.end());
-    WirelessTelegramBuilder::Mode7Options options;
-    options.messageCounter = 0x0AB3;
-    return WirelessTelegramBuilder()
-        .link(kGasMeter)
-        .shortEll(0x20, 5)
-        .shortHeader(5)
-        .records(records)
-        .mode7(kCountingKey, options)
-        .frame();
-}
+Bytes longFrame() { return longMode7Frame(); }
 
 TEST(WirelessFrameFormat, FrameWithoutCrcsIsTakenAsItIs) {
     for (const Bytes& frame : {shortFrame(), longFrame()}) {

@@ -8,6 +8,7 @@
 #include "ScanTestSupport.h"
 #include "mbusprotocol/Aes128.h"
 #include "mbusprotocol/WirelessAddress.h"
+#include "mbusprotocol/WirelessTelegramBuilder.h"
 
 namespace cardenor::scan::test {
 
@@ -23,15 +24,6 @@ inline Aes128::Key keyOf(std::string_view hex) {
 inline std::vector<std::uint8_t> wirelessFrame(std::string_view name) {
     return hexBytes(
         readText(std::filesystem::path(CARDENOR_TEST_DATA_DIR) / "wireless" / (std::string(name) + ".hex")));
-}
-
-inline std::string hexText(const std::vector<std::uint8_t>& bytes) {
-    std::string out;
-    for (const auto b : bytes) {
-        out += "0123456789ABCDEF"[b >> 4];
-        out += "0123456789ABCDEF"[b & 0x0F];
-    }
-    return out;
 }
 
 // The CRC-16 of EN 13757-4 written out bit by bit (polynomial 3D65, complemented), for building
@@ -97,5 +89,21 @@ const std::vector<std::uint8_t> kGasRecords = hexBytes("0C 14 27 04 85 02 04 6D 
 
 // The gas meter of the examples: ELS 12345678, version 33, device type 03 (gas).
 constexpr WirelessAddress kGasMeter{0x1593, 0x12345678, 0x33, 0x03};
+
+// A mode 7 telegram of the gas meter longer than 128 bytes (nine encrypted blocks behind an
+// extended link layer): logged in frame format B, its first CRC sits inside the encrypted data.
+inline std::vector<std::uint8_t> longMode7Frame() {
+    std::vector<std::uint8_t> records;
+    for (int i = 0; i < 7; ++i) records.insert(records.end(), kGasRecords.begin(), kGasRecords.end());
+    WirelessTelegramBuilder::Mode7Options options;
+    options.messageCounter = 0x0AB3;
+    return WirelessTelegramBuilder()
+        .link(kGasMeter)
+        .shortEll(0x20, 5)
+        .shortHeader(5)
+        .records(records)
+        .mode7(kCountingKey, options)
+        .frame();
+}
 
 }  // namespace cardenor::scan::test

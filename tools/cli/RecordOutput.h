@@ -17,7 +17,6 @@ namespace cardenor::cli {
 std::string_view stopText(scan::RecordStop stop);
 
 // The JSON of meters and records is the engine's, shared with the scan window's export.
-using scan::hexText;
 using scan::printHeaderJson;
 using scan::printRecordsJson;
 
