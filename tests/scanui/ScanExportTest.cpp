@@ -63,17 +63,7 @@ class ScanExportTest : public QObject {
         return n;
     }
     void receiveTwoMetersAndStop() {
-        d->open();
-        d->choose("CB_ScanMethod", "M-Bus Wireless");
-        d->startRun();
-        const auto proc = d->engine->wirelessStarts.back().Proc_Wireless;
-        std::thread listener([&] {
-            proc(0, wirelessMeter(0x12345678, false));
-            proc(1, wirelessMeter(0x87654321, true));
-        });
-        listener.join();
-        QTRY_COMPARE(d->gridRows(), 2);
-        QTRY_VERIFY(d->cellText(1, 0) == "2");
+        cardenor::test::receiveTwoWirelessMeters(*d);
         d->endRun(1);
     }
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/AppState.h"
@@ -261,6 +262,22 @@ inline scan::TSlave_wMBus wirelessMeter(std::uint32_t address, bool encrypted) {
         m.List_Var.push_back(filler);
     }
     return m;
+}
+
+// Starts reception and lets the listener report a readable meter (index 0) and an encrypted one
+// (index 1) from its own thread; returns once the grid shows both.
+inline void receiveTwoWirelessMeters(ScanWindowDriver& d) {
+    d.open();
+    d.choose("CB_ScanMethod", "M-Bus Wireless");
+    d.startRun();
+    const auto proc = d.engine->wirelessStarts.back().Proc_Wireless;
+    std::thread listener([&] {
+        proc(0, wirelessMeter(0x12345678, false));
+        proc(1, wirelessMeter(0x87654321, true));
+    });
+    listener.join();
+    QTRY_COMPARE(d.gridRows(), 2);
+    QTRY_VERIFY(d.cellText(1, 0) == "2");
 }
 
 }  // namespace cardenor::test

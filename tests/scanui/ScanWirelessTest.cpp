@@ -36,21 +36,7 @@ class ScanWirelessTest : public QObject {
 
     std::unique_ptr<ScanWindowDriver> d;
 
-    // Starts reception and lets the listener report a readable meter (index 0) and an
-    // encrypted one (index 1) from its own thread.
-    void receiveTwoMeters() {
-        d->open();
-        d->choose("CB_ScanMethod", "M-Bus Wireless");
-        d->startRun();
-        const auto proc = d->engine->wirelessStarts.back().Proc_Wireless;
-        std::thread listener([&] {
-            proc(0, wirelessMeter(0x12345678, false));
-            proc(1, wirelessMeter(0x87654321, true));
-        });
-        listener.join();
-        QTRY_COMPARE(d->gridRows(), 2);
-        QTRY_VERIFY(d->cellText(1, 0) == "2");
-    }
+    void receiveTwoMeters() { cardenor::test::receiveTwoWirelessMeters(*d); }
 
 private slots:
     void init() {
@@ -141,8 +127,9 @@ private slots:
         for (int c = 0; c < meter->childCount(); ++c) QVERIFY(meter->child(c)->text(0) != "Idle Filler");
 
         d->clickRow(1);
-        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Manufacturer = KAM - Address = 87654321 - Version = "
-                                                                "27 - Device Type = 22 (cold water) - ENCRYPTED!! (no key)"));
+        QCOMPARE(tree->topLevelItem(0)->text(0),
+                 QStringLiteral("Manufacturer = KAM - Address = 87654321 - Version = "
+                                "27 - Device Type = 22 (cold water) - ENCRYPTED!! (no key)"));
         QCOMPARE(tree->topLevelItem(0)->childCount(), 0);
 
         // A new telegram of the meter shown refreshes the tree.
@@ -312,9 +299,10 @@ private slots:
         QTRY_COMPARE(d->cellText(1, 12), QStringLiteral("wrong key"));
         QCOMPARE(d->cellColour(1, 3), kLightRed);
         d->clickRow(1);
-        QCOMPARE(d->wirelessTree()->topLevelItem(0)->text(0),
-                 QStringLiteral("Manufacturer = KAM - Address = 87654321 - Version = 27 - Device Type = 22 (cold water) - "
-                                "ENCRYPTED!! (wrong key)"));
+        QCOMPARE(
+            d->wirelessTree()->topLevelItem(0)->text(0),
+            QStringLiteral("Manufacturer = KAM - Address = 87654321 - Version = 27 - Device Type = 22 (cold water) - "
+                           "ENCRYPTED!! (wrong key)"));
 
         const struct {
             scan::WirelessUnreadable reason;
